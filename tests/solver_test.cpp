@@ -1,7 +1,7 @@
 // The solver's results and its number of calls of the function, on cases
 // whose every pass can be followed by hand.
 
-#include "counted.h"
+#include "test_functions.h"
 
 #include <biseccion_routines.h>
 
@@ -18,10 +18,7 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double largest = std::numeric_limits<double>::max();
 constexpr double tiniest = std::numeric_limits<double>::denorm_min();
 
-double identity(double x) { return x; }
-double one(double /*x*/) { return 1.0; }
 double one_minus(double x) { return 1.0 - x; }
-double sine(double x) { return std::sin(x); }
 // Same classes as the identity, but the negative class is given as NaN and
 // the non-negative class as -0.
 double nan_then_negative_zero(double x) { return x < 0.0 ? nan : -0.0; }
@@ -64,7 +61,7 @@ const Case cases[] = {
     {"nan_end_makes_one_pass", counted<identity>, nan, 1.0, 1e-9, nan, 2},
     {"nan_tolerance_makes_one_pass", counted<identity>, -1.0, 1.0, nan, 0.0, 2},
     // Every midpoint takes the left sign, so a climbs towards b.
-    {"no_change_of_class_ends_below_b", counted<one>, 0.0, 1.0, 0.25, 0.875, 4},
+    {"no_change_of_class_ends_below_b", counted<plus_one>, 0.0, 1.0, 0.25, 0.875, 4},
     {"cubic_on_the_demonstration_bracket", counted<pol>, -2.0, 2.0, 1e-9, -1.2486314652487636, 33},
     {"sine_on_the_demonstration_bracket", counted<sine>, 3.0, 4.0, 1e-9, 3.141592654399574, 31},
 

@@ -1,8 +1,14 @@
-// Counting the calls of a test function, for the solver's tests.
-#ifndef BISECCION_TESTS_COUNTED_H
-#define BISECCION_TESTS_COUNTED_H
+// Functions to solve, and a wrapper that counts their calls, for the
+// solver's tests.
+#ifndef BISECCION_TESTS_TEST_FUNCTIONS_H
+#define BISECCION_TESTS_TEST_FUNCTIONS_H
 
+#include <cmath>
 #include <stdexcept>
+
+inline double identity(double x) { return x; }
+inline double plus_one(double /*x*/) { return 1.0; }
+inline double sine(double x) { return std::sin(x); }
 
 // The solver takes a plain function pointer with no context, so the count
 // is a global of the tests, and each test function is wrapped by a template.

@@ -1,0 +1,113 @@
+// Crosses special doubles for both ends with special tolerances and a few
+// functions, and checks every call of the solver against the properties of
+// check_solve: it ends, it stays inside a finite bracket, and it lands next
+// to the change of class it brackets.
+
+#include "test_functions.h"
+#include "solve_check.h"
+
+#include <biseccion_routines.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using limits = std::numeric_limits<double>;
+
+double minus_one(double /*x*/) { return -1.0; }
+double always_nan(double /*x*/) { return limits::quiet_NaN(); }
+double square_minus_two(double x) { return x * x - 2.0; }
+
+// The changes of class of f within 64 doubles either side of a guess.
+std::vector<Change> changes_near(double (*f)(double), double guess)
+{
+    double x = guess;
+    for (int i = 0; i < 64; ++i) {
+        x = std::nextafter(x, -limits::infinity());
+    }
+    std::vector<Change> found;
+    for (int i = 0; i < 128; ++i) {
+        const double next = std::nextafter(x, limits::infinity());
+        if (non_negative(f(x)) != non_negative(f(next))) {
+            found.push_back({x, next});
+        }
+        x = next;
+    }
+    return found;
+}
+
+// A function and every change of its class over the ends of the table.
+struct Subject {
+    const char* name;
+    double (*f)(double);
+    std::vector<Change> changes;
+    bool changes_known;
+};
+
+std::vector<Subject> subjects()
+{
+    const auto near = [](double (*f)(double), std::initializer_list<double> guesses) {
+        std::vector<Change> all;
+        for (double guess : guesses) {
+            const std::vector<Change> found = changes_near(f, guess);
+            // Far from the guess the value is much larger than its rounding
+            // error, so one change here is every change there is.
+            EXPECT_EQ(found.size(), 1u) << "near " << guess;
+            all.insert(all.end(), found.begin(), found.end());
+        }
+        return all;
+    };
+    const double pi = 3.141592653589793;
+    return {
+        {"identity", counted<identity>, near(identity, {0.0}), true},
+        {"plus_one", counted<plus_one>, {}, true},
+        {"minus_one", counted<minus_one>, {}, true},
+        {"always_nan", counted<always_nan>, {}, true},
+        {"square_minus_two", counted<square_minus_two>,
+         near(square_minus_two, {-std::sqrt(2.0), std::sqrt(2.0)}), true},
+        {"pol", counted<pol>, near(pol, {-1.2486314655948312}), true},
+        // Only -pi, 0 and pi lie in [-4, 4]; ends beyond it hold many more
+        // changes, and only the bracket properties are checked there.
+        {"sine", counted<sine>, near(sine, {-pi, 0.0, pi}), false},
+    };
+}
+
+TEST(SolverStress, EndsInsideTheBracketAndNextToTheChange)
+{
+    const std::vector<double> ends = {
+        0.0,  -0.0, limits::denorm_min(), -limits::denorm_min(), limits::min(), -limits::min(),
+        1.0,  -1.0, limits::max(),        -limits::max(),        limits::infinity(),
+        -limits::infinity(), limits::quiet_NaN(), 2.0, -2.0, 3.0, 4.0,
+    };
+    const std::vector<double> tolerances = {
+        limits::quiet_NaN(), -limits::infinity(), -1.0, 0.0, limits::denorm_min(), 1e-9, 1.0,
+        limits::infinity(),
+    };
+
+    std::string failures;
+    int failed = 0;
+    for (const Subject& subject : subjects()) {
+        for (double a : ends) {
+            for (double b : ends) {
+                const bool known =
+                    subject.changes_known || (std::fabs(a) <= 4.0 && std::fabs(b) <= 4.0);
+                for (double tolerance : tolerances) {
+                    const std::string failure = check_solve(subject.f, a, b, tolerance,
+                                                            known ? &subject.changes : nullptr);
+                    if (!failure.empty()) {
+                        ++failed;
+                        failures += std::string(subject.name) + ": " + failure + "\n";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failed, 0) << failures;
+}
+
+}  // namespace
