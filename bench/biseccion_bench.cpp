@@ -13,8 +13,7 @@ namespace {
 // of evaluations lives here.
 long evaluations = 0;
 
-template <double (*F)(double)>
-double counted(double x)
+template <double (*F)(double)> double counted(double x)
 {
     ++evaluations;
     return F(x);
@@ -22,8 +21,7 @@ double counted(double x)
 
 double sine(double x) { return std::sin(x); }
 
-template <double (*F)(double)>
-void solve(benchmark::State& state, double a, double b)
+template <double (*F)(double)> void solve(benchmark::State& state, double a, double b)
 {
     evaluations = 0;
     for (auto _ : state) {

@@ -14,10 +14,7 @@
 // ((x * 5 + 4) * x - 2) * x + 1 with each step rounded to double.
 // The cubic has one real root, near -1.2486314656, and p(-2) = -19,
 // p(2) = 53, so [-2, 2] brackets exactly one change of sign.
-double pol(double x)
-{
-    return 1.0 + ((4.0 + x * 5.0) * x - 2.0) * x;
-}
+double pol(double x) { return 1.0 + ((4.0 + x * 5.0) * x - 2.0) * x; }
 
 // Bisection with a fixed left sign.
 //

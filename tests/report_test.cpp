@@ -17,11 +17,10 @@ extern char** environ;
 
 namespace {
 
-const std::string report =
-    "p(raiz)= 3.94418e-09\n"
-    "raiz= -1.24863\n"
-    "sin(raiz)= -8.09781e-10\n"
-    "raiz= 3.14159\n";
+const std::string report = "p(raiz)= 3.94418e-09\n"
+                           "raiz= -1.24863\n"
+                           "sin(raiz)= -8.09781e-10\n"
+                           "raiz= 3.14159\n";
 
 enum class Stdout { captured, full_device, closed };
 

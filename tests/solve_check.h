@@ -8,7 +8,6 @@
 #include <biseccion_routines.h>
 
 #include <cmath>
-#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,7 +71,7 @@ inline std::string check_solve(double (*f)(double), double a, double b, double t
     int inside = 0;
     // With no change inside, a climbs towards b: as if the change were just
     // below b.
-    Change target{std::nextafter(b, -std::numeric_limits<double>::infinity()), b};
+    Change target{std::nextafter(b, -inf), b};
     for (const Change& change : *changes) {
         if (a <= change.lo && change.hi <= b) {
             ++inside;

@@ -8,20 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <ostream>
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double largest = std::numeric_limits<double>::max();
-constexpr double tiniest = std::numeric_limits<double>::denorm_min();
-
 double one_minus(double x) { return 1.0 - x; }
 // Same classes as the identity, but the negative class is given as NaN and
 // the non-negative class as -0.
-double nan_then_negative_zero(double x) { return x < 0.0 ? nan : -0.0; }
+double nan_then_negative_zero(double x) { return x < 0.0 ? not_a_number : -0.0; }
 
 struct Case {
     const char* name;
@@ -58,8 +52,8 @@ const Case cases[] = {
      -0.125, 5},
     {"tolerance_wider_than_bracket_makes_one_pass", counted<identity>, -1.0, 1.0, 5.0, 0.0, 2},
     {"reversed_bracket_makes_one_pass", counted<identity>, 1.0, -1.0, 1e-9, 0.0, 2},
-    {"nan_end_makes_one_pass", counted<identity>, nan, 1.0, 1e-9, nan, 2},
-    {"nan_tolerance_makes_one_pass", counted<identity>, -1.0, 1.0, nan, 0.0, 2},
+    {"nan_end_makes_one_pass", counted<identity>, not_a_number, 1.0, 1e-9, not_a_number, 2},
+    {"nan_tolerance_makes_one_pass", counted<identity>, -1.0, 1.0, not_a_number, 0.0, 2},
     // Every midpoint takes the left sign, so a climbs towards b.
     {"no_change_of_class_ends_below_b", counted<plus_one>, 0.0, 1.0, 0.25, 0.875, 4},
     {"cubic_on_the_demonstration_bracket", counted<pol>, -2.0, 2.0, 1e-9, -1.2486314652487636, 33},

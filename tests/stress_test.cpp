@@ -3,24 +3,21 @@
 // check_solve: it ends, it stays inside a finite bracket, and it lands next
 // to the change of class it brackets.
 
-#include "test_functions.h"
 #include "solve_check.h"
+#include "test_functions.h"
 
 #include <biseccion_routines.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
 namespace {
 
-using limits = std::numeric_limits<double>;
-
 double minus_one(double /*x*/) { return -1.0; }
-double always_nan(double /*x*/) { return limits::quiet_NaN(); }
+double always_nan(double /*x*/) { return not_a_number; }
 double square_minus_two(double x) { return x * x - 2.0; }
 
 // The changes of class of f within 64 doubles either side of a guess.
@@ -28,11 +25,11 @@ std::vector<Change> changes_near(double (*f)(double), double guess)
 {
     double x = guess;
     for (int i = 0; i < 64; ++i) {
-        x = std::nextafter(x, -limits::infinity());
+        x = std::nextafter(x, -inf);
     }
     std::vector<Change> found;
     for (int i = 0; i < 128; ++i) {
-        const double next = std::nextafter(x, limits::infinity());
+        const double next = std::nextafter(x, inf);
         if (non_negative(f(x)) != non_negative(f(next))) {
             found.push_back({x, next});
         }
@@ -79,15 +76,15 @@ std::vector<Subject> subjects()
 
 TEST(SolverStress, EndsInsideTheBracketAndNextToTheChange)
 {
-    const std::vector<double> ends = {
-        0.0,  -0.0, limits::denorm_min(), -limits::denorm_min(), limits::min(), -limits::min(),
-        1.0,  -1.0, limits::max(),        -limits::max(),        limits::infinity(),
-        -limits::infinity(), limits::quiet_NaN(), 2.0, -2.0, 3.0, 4.0,
-    };
-    const std::vector<double> tolerances = {
-        limits::quiet_NaN(), -limits::infinity(), -1.0, 0.0, limits::denorm_min(), 1e-9, 1.0,
-        limits::infinity(),
-    };
+    // Each magnitude with both signs, then NaN and ends of the two
+    // demonstration brackets.
+    std::vector<double> ends;
+    for (double magnitude : {0.0, tiniest, smallest_normal, 1.0, largest, inf}) {
+        ends.push_back(magnitude);
+        ends.push_back(-magnitude);
+    }
+    ends.insert(ends.end(), {not_a_number, 2.0, -2.0, 3.0, 4.0});
+    const std::vector<double> tolerances = {not_a_number, -inf, -1.0, 0.0, tiniest, 1e-9, 1.0, inf};
 
     std::string failures;
     int failed = 0;
@@ -97,8 +94,8 @@ TEST(SolverStress, EndsInsideTheBracketAndNextToTheChange)
                 const bool known =
                     subject.changes_known || (std::fabs(a) <= 4.0 && std::fabs(b) <= 4.0);
                 for (double tolerance : tolerances) {
-                    const std::string failure = check_solve(subject.f, a, b, tolerance,
-                                                            known ? &subject.changes : nullptr);
+                    const std::string failure =
+                        check_solve(subject.f, a, b, tolerance, known ? &subject.changes : nullptr);
                     if (!failure.empty()) {
                         ++failed;
                         failures += std::string(subject.name) + ": " + failure + "\n";

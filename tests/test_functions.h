@@ -1,10 +1,17 @@
-// Functions to solve, and a wrapper that counts their calls, for the
-// solver's tests.
+// Special doubles, functions to solve, and a wrapper that counts their
+// calls, for the solver's tests.
 #ifndef BISECCION_TESTS_TEST_FUNCTIONS_H
 #define BISECCION_TESTS_TEST_FUNCTIONS_H
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double largest = std::numeric_limits<double>::max();
+constexpr double smallest_normal = std::numeric_limits<double>::min();
+constexpr double tiniest = std::numeric_limits<double>::denorm_min();
 
 inline double identity(double x) { return x; }
 inline double plus_one(double /*x*/) { return 1.0; }
@@ -22,8 +29,7 @@ struct TooManyCalls : std::runtime_error {
     TooManyCalls() : std::runtime_error("the solver did not end within the call limit") {}
 };
 
-template <double (*F)(double)>
-double counted(double x)
+template <double (*F)(double)> double counted(double x)
 {
     if (++calls > call_limit) {
         throw TooManyCalls();
