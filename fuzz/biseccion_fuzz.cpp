@@ -7,10 +7,13 @@
 #include "solve_check.h"
 #include "test_functions.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,7 +35,7 @@ struct Function {
     double negative_value = -1.0;
     std::uint64_t seed = 0;
 };
-Function current;
+Function current;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 double fuzzed(double x)
 {
@@ -51,55 +54,54 @@ double fuzzed(double x)
     }
     std::uint64_t bits = 0;
     std::memcpy(&bits, &x, sizeof bits);
-    bits = (bits ^ g.seed) * 0x9E3779B97F4A7C15u;
+    bits = (bits ^ g.seed) * 0x9E3779B97F4A7C15U;
     return (bits >> 63) != 0 ? g.non_negative_value : g.negative_value;
 }
 
-double take_double(const std::uint8_t*& data)
-{
-    double v = 0.0;
-    std::memcpy(&v, data, sizeof v);
-    data += sizeof v;
-    return v;
-}
+// The input, read as raw bytes in this order.
+struct Input {
+    double a;
+    double b;
+    double tolerance;
+    double c;
+    std::uint8_t shape;
+    std::uint8_t values;  // two bits for each class's value
+};
+constexpr std::size_t input_size = offsetof(Input, values) + sizeof(Input::values);
+
+constexpr std::array<double, 4> non_negative_values = {1.0, 0.0, -0.0, inf};
+constexpr std::array<double, 4> negative_values = {-1.0, not_a_number, -inf, -tiniest};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    constexpr std::size_t input_size = 4 * sizeof(double) + 2;
     if (size < input_size) {
         return 0;
     }
-    const double a = take_double(data);
-    const double b = take_double(data);
-    const double tolerance = take_double(data);
-    const double c = take_double(data);
-    const std::uint8_t shape = data[0];
-    const std::uint8_t values = data[1];
+    Input in{};
+    std::memcpy(&in, data, input_size);
 
-    static const double non_negative_values[] = {1.0, 0.0, -0.0, inf};
-    static const double negative_values[] = {-1.0, not_a_number, -inf, -tiniest};
-    current.shape = static_cast<Shape>(shape % 5);
-    current.c = c;
-    current.non_negative_value = non_negative_values[values & 3];
-    current.negative_value = negative_values[(values >> 2) & 3];
-    std::memcpy(&current.seed, &c, sizeof current.seed);
+    current.shape = static_cast<Shape>(in.shape % 5);
+    current.c = in.c;
+    current.non_negative_value = non_negative_values.at(in.values & 3U);
+    current.negative_value = negative_values.at((in.values >> 2U) & 3U);
+    std::memcpy(&current.seed, &in.c, sizeof current.seed);
 
     // A step at c changes class between c and the double below it; at a NaN
     // c or at -infinity there is no change, since x >= c is then constant
     // over the doubles that can be ends.
     std::vector<Change> changes;
     const bool step = current.shape == Shape::rising || current.shape == Shape::falling;
-    if (step && c > -inf) {
-        changes.push_back({std::nextafter(c, -inf), c});
+    if (step && in.c > -inf) {
+        changes.push_back({std::nextafter(in.c, -inf), in.c});
     }
     const bool changes_known = current.shape != Shape::pattern;
 
     const std::string failure =
-        check_solve(counted<fuzzed>, a, b, tolerance, changes_known ? &changes : nullptr);
+        check_solve(counted<fuzzed>, in.a, in.b, in.tolerance, changes_known ? &changes : nullptr);
     if (!failure.empty()) {
-        std::fprintf(stderr, "%s\n", failure.c_str());
+        std::cerr << failure << std::endl;
         std::abort();
     }
     return 0;

@@ -14,7 +14,10 @@
 // ((x * 5 + 4) * x - 2) * x + 1 with each step rounded to double.
 // The cubic has one real root, near -1.2486314656, and p(-2) = -19,
 // p(2) = 53, so [-2, 2] brackets exactly one change of sign.
-double pol(double x) { return 1.0 + ((4.0 + x * 5.0) * x - 2.0) * x; }
+double pol(double x)
+{
+    return 1.0 + ((4.0 + x * 5.0) * x - 2.0) * x;
+}
 
 // Bisection with a fixed left sign.
 //
@@ -77,7 +80,7 @@ double biseccion(double (*f)(double), double a, double b, double tolerance)
 // function at the root found and the root itself. Arguments are ignored.
 // Returns 0, or EXIT_FAILURE with a line on standard error when the report
 // could not be written in full.
-int main(int /*argc*/, char* /*argv*/[])
+int main(int /*argc*/, char** /*argv*/)
 {
     double r = biseccion(pol, -2.0, 2.0, 1e-9);
     std::cout << "p(raiz)= " << pol(r) << std::endl;

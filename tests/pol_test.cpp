@@ -15,6 +15,9 @@ TEST(Pol, ExactAtSmallIntegers)
 
 // Near the root the value is mostly rounding error, so it shows the order of
 // the operations: a fused multiply-add in Horner's form changes these bits.
-TEST(Pol, RoundsEveryStepOnItsOwn) { EXPECT_EQ(pol(-1.2486314652487636), 0x1.0f0ad6p-28); }
+TEST(Pol, RoundsEveryStepOnItsOwn)
+{
+    EXPECT_EQ(pol(-1.2486314652487636), 0x1.0f0ad6p-28);
+}
 
 }  // namespace

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,15 +16,16 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
+#include <unistd.h>
 
 namespace {
 
-const std::string report = "p(raiz)= 3.94418e-09\n"
-                           "raiz= -1.24863\n"
-                           "sin(raiz)= -8.09781e-10\n"
-                           "raiz= 3.14159\n";
+// The four lines the program must print, byte for byte.
+std::string expected_report()
+{
+    std::ifstream file(BISECCION_EXPECTED_REPORT, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 enum class Stdout { captured, full_device, closed };
 
@@ -36,9 +41,10 @@ std::string read_all(std::FILE* file)
 {
     std::rewind(file);
     std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-        text.append(buffer, n);
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+        text.append(buffer.data(), n);
     }
     return text;
 }
@@ -73,9 +79,9 @@ Outcome run_program(const std::vector<std::string>& args, Stdout stdout_mode = S
     std::vector<std::string> words{BISECCION_PROGRAM};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
+    argv.reserve(words.size() + 1);
+    std::transform(words.begin(), words.end(), std::back_inserter(argv),
+                   [](std::string& word) { return word.data(); });
     argv.push_back(nullptr);
 
     Outcome outcome;
@@ -98,7 +104,7 @@ Outcome run_program(const std::vector<std::string>& args, Stdout stdout_mode = S
 TEST(Report, IsExactlyFourLinesAndExitsZero)
 {
     const Outcome outcome = run_program({});
-    EXPECT_EQ(outcome.out, report);
+    EXPECT_EQ(outcome.out, expected_report());
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
 }
@@ -106,7 +112,7 @@ TEST(Report, IsExactlyFourLinesAndExitsZero)
 TEST(Report, IgnoresArguments)
 {
     const Outcome outcome = run_program({"--help", "-x", "1e-3", ""});
-    EXPECT_EQ(outcome.out, report);
+    EXPECT_EQ(outcome.out, expected_report());
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
 }

@@ -13,7 +13,10 @@
 #include <vector>
 
 // The class of a function value, as the solver sees it.
-inline bool non_negative(double v) { return v >= 0.0; }
+inline bool non_negative(double v)
+{
+    return v >= 0.0;
+}
 
 // A change of class between two neighbouring doubles lo < hi.
 struct Change {

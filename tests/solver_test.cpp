@@ -9,13 +9,22 @@
 
 #include <cmath>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
-double one_minus(double x) { return 1.0 - x; }
+double one_minus(double x)
+{
+    return 1.0 - x;
+}
+
 // Same classes as the identity, but the negative class is given as NaN and
 // the non-negative class as -0.
-double nan_then_negative_zero(double x) { return x < 0.0 ? not_a_number : -0.0; }
+double nan_then_negative_zero(double x)
+{
+    return x < 0.0 ? not_a_number : -0.0;
+}
 
 struct Case {
     const char* name;
@@ -27,7 +36,10 @@ struct Case {
     long calls;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SolverCase : public testing::TestWithParam<Case> {};
 
@@ -44,39 +56,46 @@ TEST_P(SolverCase, GivesTheResultAfterTheExpectedCalls)
     EXPECT_EQ(calls, c.calls);
 }
 
-const Case cases[] = {
-    // Midpoints 0, -0.5, -0.25, -0.125: the value 0 at the first one moves
-    // b, and a width equal to the tolerance runs a fourth pass.
-    {"width_equal_to_tolerance_runs_another_pass", counted<identity>, -1.0, 1.0, 0.25, -0.125, 5},
-    {"nan_is_negative_and_negative_zero_is_not", counted<nan_then_negative_zero>, -1.0, 1.0, 0.25,
-     -0.125, 5},
-    {"tolerance_wider_than_bracket_makes_one_pass", counted<identity>, -1.0, 1.0, 5.0, 0.0, 2},
-    {"reversed_bracket_makes_one_pass", counted<identity>, 1.0, -1.0, 1e-9, 0.0, 2},
-    {"nan_end_makes_one_pass", counted<identity>, not_a_number, 1.0, 1e-9, not_a_number, 2},
-    {"nan_tolerance_makes_one_pass", counted<identity>, -1.0, 1.0, not_a_number, 0.0, 2},
-    // Every midpoint takes the left sign, so a climbs towards b.
-    {"no_change_of_class_ends_below_b", counted<plus_one>, 0.0, 1.0, 0.25, 0.875, 4},
-    {"cubic_on_the_demonstration_bracket", counted<pol>, -2.0, 2.0, 1e-9, -1.2486314652487636, 33},
-    {"sine_on_the_demonstration_bracket", counted<sine>, 3.0, 4.0, 1e-9, 3.141592654399574, 31},
+std::vector<Case> cases()
+{
+    return {
+        // Midpoints 0, -0.5, -0.25, -0.125: the value 0 at the first one moves
+        // b, and a width equal to the tolerance runs a fourth pass.
+        {"width_equal_to_tolerance_runs_another_pass", counted<identity>, -1.0, 1.0, 0.25, -0.125,
+         5},
+        {"nan_is_negative_and_negative_zero_is_not", counted<nan_then_negative_zero>, -1.0, 1.0,
+         0.25, -0.125, 5},
+        {"tolerance_wider_than_bracket_makes_one_pass", counted<identity>, -1.0, 1.0, 5.0, 0.0, 2},
+        {"reversed_bracket_makes_one_pass", counted<identity>, 1.0, -1.0, 1e-9, 0.0, 2},
+        {"nan_end_makes_one_pass", counted<identity>, not_a_number, 1.0, 1e-9, not_a_number, 2},
+        {"nan_tolerance_makes_one_pass", counted<identity>, -1.0, 1.0, not_a_number, 0.0, 2},
+        // Every midpoint takes the left sign, so a climbs towards b.
+        {"no_change_of_class_ends_below_b", counted<plus_one>, 0.0, 1.0, 0.25, 0.875, 4},
+        {"cubic_on_the_demonstration_bracket", counted<pol>, -2.0, 2.0, 1e-9, -1.2486314652487636,
+         33},
+        {"sine_on_the_demonstration_bracket", counted<std::sin>, 3.0, 4.0, 1e-9, 3.141592654399574,
+         31},
 
-    // Tolerances that halving cannot reach. After b moves to 0, a climbs
-    // through -2^-1 ... -2^-1074; the next midpoint rounds back onto a, so
-    // the bracket is two neighbouring doubles around the change at 0.
-    {"zero_tolerance_ends_on_neighbouring_doubles", counted<identity>, -1.0, 1.0, 0.0, -tiniest,
-     1077},
-    {"negative_tolerance_ends_like_zero", counted<identity>, -1.0, 1.0, -1.0, -tiniest, 1077},
-    {"minus_infinity_tolerance_ends_like_zero", counted<identity>, -1.0, 1.0, -inf, -tiniest, 1077},
-    // 52 passes bring b down to 1 + 2^-52; the 53rd midpoint rounds onto a.
-    {"tolerance_below_the_spacing_of_doubles", counted<one_minus>, 1.0, 2.0, 1e-300, 1.0, 54},
-    // b - a overflows: the first midpoint is 0, not infinity, and a then
-    // climbs through -largest/2^k until the width is below 1.
-    {"overflowing_width_stays_inside_the_bracket", counted<identity>, -largest, largest, 1.0,
-     -(1.0 - 0x1p-53), 1026},
-    // The midpoint of [-1, inf] is inf, which cannot shrink the bracket.
-    {"infinite_end_makes_one_pass", counted<identity>, -1.0, inf, 1e-9, inf, 2},
-};
+        // Tolerances that halving cannot reach. After b moves to 0, a climbs
+        // through -2^-1 ... -2^-1074; the next midpoint rounds back onto a, so
+        // the bracket is two neighbouring doubles around the change at 0.
+        {"zero_tolerance_ends_on_neighbouring_doubles", counted<identity>, -1.0, 1.0, 0.0, -tiniest,
+         1077},
+        {"negative_tolerance_ends_like_zero", counted<identity>, -1.0, 1.0, -1.0, -tiniest, 1077},
+        {"minus_infinity_tolerance_ends_like_zero", counted<identity>, -1.0, 1.0, -inf, -tiniest,
+         1077},
+        // 52 passes bring b down to 1 + 2^-52; the 53rd midpoint rounds onto a.
+        {"tolerance_below_the_spacing_of_doubles", counted<one_minus>, 1.0, 2.0, 1e-300, 1.0, 54},
+        // b - a overflows: the first midpoint is 0, not infinity, and a then
+        // climbs through -largest/2^k until the width is below 1.
+        {"overflowing_width_stays_inside_the_bracket", counted<identity>, -largest, largest, 1.0,
+         -(1.0 - 0x1p-53), 1026},
+        // The midpoint of [-1, inf] is inf, which cannot shrink the bracket.
+        {"infinite_end_makes_one_pass", counted<identity>, -1.0, inf, 1e-9, inf, 2},
+    };
+}
 
-INSTANTIATE_TEST_SUITE_P(Biseccion, SolverCase, testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(Biseccion, SolverCase, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.name);
                          });

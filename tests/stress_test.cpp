@@ -10,15 +10,27 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 namespace {
 
-double minus_one(double /*x*/) { return -1.0; }
-double always_nan(double /*x*/) { return not_a_number; }
-double square_minus_two(double x) { return x * x - 2.0; }
+double minus_one(double /*x*/)
+{
+    return -1.0;
+}
+
+double always_nan(double /*x*/)
+{
+    return not_a_number;
+}
+
+double square_minus_two(double x)
+{
+    return x * x - 2.0;
+}
 
 // The changes of class of f within 64 doubles either side of a guess.
 std::vector<Change> changes_near(double (*f)(double), double guess)
@@ -54,7 +66,7 @@ std::vector<Subject> subjects()
             const std::vector<Change> found = changes_near(f, guess);
             // Far from the guess the value is much larger than its rounding
             // error, so one change here is every change there is.
-            EXPECT_EQ(found.size(), 1u) << "near " << guess;
+            EXPECT_EQ(found.size(), 1U) << "near " << guess;
             all.insert(all.end(), found.begin(), found.end());
         }
         return all;
@@ -70,41 +82,55 @@ std::vector<Subject> subjects()
         {"pol", counted<pol>, near(pol, {-1.2486314655948312}), true},
         // Only -pi, 0 and pi lie in [-4, 4]; ends beyond it hold many more
         // changes, and only the bracket properties are checked there.
-        {"sine", counted<sine>, near(sine, {-pi, 0.0, pi}), false},
+        {"sine", counted<std::sin>, near(std::sin, {-pi, 0.0, pi}), false},
     };
 }
 
-TEST(SolverStress, EndsInsideTheBracketAndNextToTheChange)
+// Each magnitude with both signs, then NaN and the ends of the two
+// demonstration brackets.
+std::vector<double> ends()
 {
-    // Each magnitude with both signs, then NaN and ends of the two
-    // demonstration brackets.
-    std::vector<double> ends;
+    std::vector<double> values;
     for (double magnitude : {0.0, tiniest, smallest_normal, 1.0, largest, inf}) {
-        ends.push_back(magnitude);
-        ends.push_back(-magnitude);
+        values.push_back(magnitude);
+        values.push_back(-magnitude);
     }
-    ends.insert(ends.end(), {not_a_number, 2.0, -2.0, 3.0, 4.0});
-    const std::vector<double> tolerances = {not_a_number, -inf, -1.0, 0.0, tiniest, 1e-9, 1.0, inf};
+    values.insert(values.end(), {not_a_number, 2.0, -2.0, 3.0, 4.0});
+    return values;
+}
 
+constexpr std::array<double, 8> tolerances = {not_a_number, -inf, -1.0, 0.0,
+                                              tiniest,      1e-9, 1.0,  inf};
+
+// Solves the subject's function over every pair of ends and every
+// tolerance; returns one line for each call that failed.
+std::string failures_of(const Subject& subject)
+{
+    const std::vector<double> both_ends = ends();
     std::string failures;
-    int failed = 0;
-    for (const Subject& subject : subjects()) {
-        for (double a : ends) {
-            for (double b : ends) {
-                const bool known =
-                    subject.changes_known || (std::fabs(a) <= 4.0 && std::fabs(b) <= 4.0);
-                for (double tolerance : tolerances) {
-                    const std::string failure =
-                        check_solve(subject.f, a, b, tolerance, known ? &subject.changes : nullptr);
-                    if (!failure.empty()) {
-                        ++failed;
-                        failures += std::string(subject.name) + ": " + failure + "\n";
-                    }
+    for (double a : both_ends) {
+        for (double b : both_ends) {
+            const bool known =
+                subject.changes_known || (std::fabs(a) <= 4.0 && std::fabs(b) <= 4.0);
+            for (double tolerance : tolerances) {
+                const std::string failure =
+                    check_solve(subject.f, a, b, tolerance, known ? &subject.changes : nullptr);
+                if (!failure.empty()) {
+                    failures += std::string(subject.name) + ": " + failure + "\n";
                 }
             }
         }
     }
-    EXPECT_EQ(failed, 0) << failures;
+    return failures;
+}
+
+TEST(SolverStress, EndsInsideTheBracketAndNextToTheChange)
+{
+    std::string failures;
+    for (const Subject& subject : subjects()) {
+        failures += failures_of(subject);
+    }
+    EXPECT_EQ(failures, "");
 }
 
 }  // namespace

@@ -13,13 +13,19 @@ constexpr double largest = std::numeric_limits<double>::max();
 constexpr double smallest_normal = std::numeric_limits<double>::min();
 constexpr double tiniest = std::numeric_limits<double>::denorm_min();
 
-inline double identity(double x) { return x; }
-inline double plus_one(double /*x*/) { return 1.0; }
-inline double sine(double x) { return std::sin(x); }
+inline double identity(double x)
+{
+    return x;
+}
+
+inline double plus_one(double /*x*/)
+{
+    return 1.0;
+}
 
 // The solver takes a plain function pointer with no context, so the count
 // is a global of the tests, and each test function is wrapped by a template.
-inline long calls = 0;
+inline long calls = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 // More calls than any bracket of doubles can need (about 2,100 passes):
 // a solver that fails to end turns into a failed test, not a hang.
@@ -29,7 +35,8 @@ struct TooManyCalls : std::runtime_error {
     TooManyCalls() : std::runtime_error("the solver did not end within the call limit") {}
 };
 
-template <double (*F)(double)> double counted(double x)
+template <double (*F)(double)>
+double counted(double x)
 {
     if (++calls > call_limit) {
         throw TooManyCalls();
