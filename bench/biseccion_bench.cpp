@@ -24,64 +24,63 @@ struct Bracket {
     double b;
 };
 
-constexpr Bracket cubic_bracket{-2.0, 2.0};
-constexpr Bracket sine_bracket{3.0, 4.0};
+// The program's two cases. The pointers are constant; the check would also
+// have the functions they point to be const, which a function cannot be.
+struct Cubic {
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+    static constexpr double (*f)(double) = pol;
+    static constexpr Bracket bracket{-2.0, 2.0};
+};
 
-// One untimed, counted solve gives the evaluations; the timed loop calls
-// the plain function, so that counting costs nothing there.
-template <double (*F)(double)>
-void solve(benchmark::State& state, Bracket bracket)
-{
-    // Read afresh in every solve, so that the compiler cannot treat the
-    // bracket as a constant.
-    const volatile Bracket ends = bracket;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(biseccion(F, ends.a, ends.b, tolerance));
+struct Sine {
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+    static constexpr double (*f)(double) = std::sin;
+    static constexpr Bracket bracket{3.0, 4.0};
+};
+
+// The solvers under test, each given the function as a template argument.
+struct WithBiseccion {
+    template <double (*F)(double)>
+    static double solve(double a, double b)
+    {
+        return biseccion(F, a, b, tolerance);
     }
-    calls = 0;
-    biseccion(counted<F>, bracket.a, bracket.b, tolerance);
-    state.counters["evaluations"] = static_cast<double>(calls);
-}
-
-void biseccion_pol(benchmark::State& state)
-{
-    solve<pol>(state, cubic_bracket);
-}
-
-void biseccion_sin(benchmark::State& state)
-{
-    solve<std::sin>(state, sine_bracket);
-}
-BENCHMARK(biseccion_pol);
-BENCHMARK(biseccion_sin);
+};
 
 #ifdef BISECCION_BENCH_BOOST
 // The template sees the function's type and can inline it. It evaluates
 // both ends and stops when the bracket is narrower than the tolerance.
-template <double (*F)(double)>
-void solve_with_boost(benchmark::State& state, Bracket bracket)
+struct WithBoost {
+    template <double (*F)(double)>
+    static double solve(double a, double b)
+    {
+        const auto narrow = [](double lo, double hi) { return hi - lo < tolerance; };
+        return boost::math::tools::bisect(F, a, b, narrow).first;
+    }
+};
+#endif
+
+// Times solves of the case; one more, untimed and counted, gives the
+// evaluations, so that counting costs nothing in the timed loop.
+template <typename Case, typename Solver>
+void run(benchmark::State& state)
 {
-    const auto narrow = [](double a, double b) { return b - a < tolerance; };
-    const volatile Bracket ends = bracket;
+    // Read afresh in every solve, so that the compiler cannot treat the
+    // bracket as a constant.
+    const volatile Bracket ends = Case::bracket;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(boost::math::tools::bisect(F, ends.a, ends.b, narrow));
+        benchmark::DoNotOptimize(Solver::template solve<Case::f>(ends.a, ends.b));
     }
     calls = 0;
-    boost::math::tools::bisect(counted<F>, bracket.a, bracket.b, narrow);
+    Solver::template solve<counted<Case::f>>(Case::bracket.a, Case::bracket.b);
     state.counters["evaluations"] = static_cast<double>(calls);
 }
 
-void boost_bisect_pol(benchmark::State& state)
-{
-    solve_with_boost<pol>(state, cubic_bracket);
-}
-
-void boost_bisect_sin(benchmark::State& state)
-{
-    solve_with_boost<std::sin>(state, sine_bracket);
-}
-BENCHMARK(boost_bisect_pol);
-BENCHMARK(boost_bisect_sin);
+BENCHMARK_TEMPLATE(run, Cubic, WithBiseccion);
+BENCHMARK_TEMPLATE(run, Sine, WithBiseccion);
+#ifdef BISECCION_BENCH_BOOST
+BENCHMARK_TEMPLATE(run, Cubic, WithBoost);
+BENCHMARK_TEMPLATE(run, Sine, WithBoost);
 #endif
 
 }  // namespace
