@@ -29,12 +29,14 @@ struct Bracket {
 struct Cubic {
     // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
     static constexpr double (*f)(double) = pol;
+    // cppcheck-suppress unusedStructMember ; read by run() through its template parameter
     static constexpr Bracket bracket{-2.0, 2.0};
 };
 
 struct Sine {
     // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
     static constexpr double (*f)(double) = std::sin;
+    // cppcheck-suppress unusedStructMember ; read by run() through its template parameter
     static constexpr Bracket bracket{3.0, 4.0};
 };
 
