@@ -50,12 +50,13 @@ std::vector<Change> changes_near(double (*f)(double), double guess)
     return found;
 }
 
-// A function and every change of its class over the ends of the table.
+// A function and the changes of its class: all of them, or, when
+// all_changes is false, only those within [-4, 4].
 struct Subject {
     const char* name;
     double (*f)(double);
     std::vector<Change> changes;
-    bool changes_known;
+    bool all_changes;
 };
 
 std::vector<Subject> subjects()
@@ -110,8 +111,7 @@ std::string failures_of(const Subject& subject)
     std::string failures;
     for (double a : both_ends) {
         for (double b : both_ends) {
-            const bool known =
-                subject.changes_known || (std::fabs(a) <= 4.0 && std::fabs(b) <= 4.0);
+            const bool known = subject.all_changes || (std::fabs(a) <= 4.0 && std::fabs(b) <= 4.0);
             for (double tolerance : tolerances) {
                 const std::string failure =
                     check_solve(subject.f, a, b, tolerance, known ? &subject.changes : nullptr);
