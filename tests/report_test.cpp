@@ -101,20 +101,18 @@ Outcome run_program(const std::vector<std::string>& args, Stdout stdout_mode = S
     return outcome;
 }
 
-TEST(Report, IsExactlyFourLinesAndExitsZero)
+// Arguments have no effect on the report, its exit status or standard error.
+TEST(Report, IsExactlyFourLinesAndExitsZeroWhateverTheArguments)
 {
-    const Outcome outcome = run_program({});
-    EXPECT_EQ(outcome.out, expected_report());
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, 0);
-}
-
-TEST(Report, IgnoresArguments)
-{
-    const Outcome outcome = run_program({"--help", "-x", "1e-3", ""});
-    EXPECT_EQ(outcome.out, expected_report());
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, 0);
+    const std::vector<std::vector<std::string>> argument_lists = {
+        {}, {"--help"}, {"-x", "1e-3", ""}};
+    for (const std::vector<std::string>& args : argument_lists) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Outcome outcome = run_program(args);
+        EXPECT_EQ(outcome.out, expected_report());
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.status, 0);
+    }
 }
 
 class UnwritableStdout : public testing::TestWithParam<Stdout> {};
