@@ -106,10 +106,11 @@ TEST(Report, IsExactlyFourLinesAndExitsZeroWhateverTheArguments)
 {
     const std::vector<std::vector<std::string>> argument_lists = {
         {}, {"--help"}, {"-x", "1e-3", ""}};
+    const std::string report = expected_report();
     for (const std::vector<std::string>& args : argument_lists) {
         SCOPED_TRACE(testing::PrintToString(args));
         const Outcome outcome = run_program(args);
-        EXPECT_EQ(outcome.out, expected_report());
+        EXPECT_EQ(outcome.out, report);
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.status, 0);
     }
