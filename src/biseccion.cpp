@@ -4,52 +4,38 @@
 //
 // Every value is an IEEE-754 double and every operation is rounded on its
 // own: the build compiles this file with floating-point contraction off, so
-// no fused multiply-add can change the digits of the report.
+// no fused multiply-add can change the digits of the report. The contracts of
+// pol and biseccion are in biseccion_routines.h.
 
+#include "biseccion_routines.h"
+
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 
-// p(x) = 5x^3 + 4x^2 - 2x + 1 in Horner's form, evaluated as
-// ((x * 5 + 4) * x - 2) * x + 1 with each step rounded to double.
-// The cubic has one real root, near -1.2486314656, and p(-2) = -19,
-// p(2) = 53, so [-2, 2] brackets exactly one change of sign.
+// Doubles held in wider registers (the x87 unit of 32-bit x86) would change
+// the report's digits, and would let the solver compare an unrounded midpoint
+// with ends stored as doubles, so that the bracket stops shrinking while the
+// comparison says it still does, and the solve never ends.
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+#error                                                                                             \
+    "doubles must be computed as doubles (FLT_EVAL_METHOD == 0); on 32-bit x86 compile with -msse2 -mfpmath=sse"
+#endif
+
 double pol(double x)
 {
+    // Horner's form, one rounding per operation, in this order.
     return 1.0 + ((4.0 + x * 5.0) * x - 2.0) * x;
 }
 
-// Bisection with a fixed left sign.
-//
-// Takes a real function f, the ends a and b of a bracket and a tolerance.
-// Values of f are used only through their class: non-negative (v >= 0,
-// which includes -0 and +infinity) or negative (which includes NaN).
-// f is called once at a and once in every pass, never at b.
-//
-// Each pass evaluates f at the midpoint m and moves onto m whichever end
-// keeps the change of class inside the bracket. Passes go on while the
-// width b - a is at least the tolerance and the bracket is still shrinking.
-// Returns the midpoint of the last pass, which is the end that moved last.
-//
-// Guarantees:
-//  - the first pass always runs, so k passes make k + 1 calls of f;
-//  - the call ends for any doubles and any f: a pass whose midpoint is not
-//    strictly between the ends is the last one, so a tolerance of zero or
-//    below gives the narrowest bracket that doubles allow;
-//  - with finite ends, every midpoint and so the result lies within the
-//    closed bracket, even when b - a overflows;
-//  - a NaN end, a NaN tolerance or a reversed bracket (b < a) make exactly
-//    one pass and return its midpoint;
-//  - when [a, b] holds no change of class, every pass moves a, and the
-//    result lies less than one tolerance below b.
-// Reports nothing: every call returns a double.
 double biseccion(double (*f)(double), double a, double b, double tolerance)
 {
     // The class at a is taken once. a only ever moves onto a midpoint of
     // that same class, so it never needs to be evaluated again, and b only
     // ever moves onto one of the other class.
     const bool left_sign = f(a) >= 0.0;
-    for (;;) {
+    for (bool first_pass = true;; first_pass = false) {
         // Half the width added to a, rather than (a + b) / 2: a + b
         // overflows for large ends of the same sign, and the half-width
         // form keeps m within [a, b] under rounding. b - a itself can only
@@ -63,6 +49,12 @@ double biseccion(double (*f)(double), double a, double b, double tolerance)
         // infinite end, NaN, a reversed bracket) cannot shrink the bracket
         // any further, so this pass is the last one.
         const bool shrinking = a < m && m < b;
+        // Only the first pass can start from such ends. After it a < b are
+        // finite, so m has rounded onto one of them: f is not called there
+        // (it may be undefined at b) and that end is the answer.
+        if (!shrinking && !first_pass) {
+            return m;
+        }
         if ((f(m) >= 0.0) != left_sign) {
             b = m;
         } else {
@@ -75,6 +67,10 @@ double biseccion(double (*f)(double), double a, double b, double tolerance)
         }
     }
 }
+
+// The library build leaves the demonstration out, so that a caller's program
+// keeps its own main and meets no symbol of the demonstration's.
+#ifndef BISECCION_ROUTINES_ONLY
 
 // Solves the two fixed cases and writes, for each, the value of the
 // function at the root found and the root itself. Arguments are ignored.
@@ -98,3 +94,5 @@ int main(int /*argc*/, char** /*argv*/)
     }
     return 0;
 }
+
+#endif

@@ -32,6 +32,7 @@ constexpr long max_calls = 2200;
 // Calls biseccion(f, a, b, tolerance), where f counts its calls (counted<>),
 // and checks that
 //  - it ends within max_calls calls;
+//  - after the first pass, f is never called at a or b;
 //  - with finite ends, the result lies within the closed bracket;
 //  - with finite ends a < b and a tolerance that is not NaN, when `changes`
 //    lists every change of class of f and exactly one lies inside [a, b],
@@ -48,6 +49,9 @@ inline std::string check_solve(double (*f)(double), double a, double b, double t
     failure << "biseccion(f, " << a << ", " << b << ", " << tolerance << ")";
 
     calls = 0;
+    watched_a = a;
+    watched_b = b;
+    late_calls_at_an_end = 0;
     double r = 0.0;
     try {
         r = biseccion(f, a, b, tolerance);
@@ -58,6 +62,10 @@ inline std::string check_solve(double (*f)(double), double a, double b, double t
     failure << " = " << r << " after " << calls << " calls";
     if (calls > max_calls) {
         failure << ": more calls than a bracket of doubles needs";
+        return failure.str();
+    }
+    if (late_calls_at_an_end != 0) {
+        failure << ": called f at an end after the first pass";
         return failure.str();
     }
     if (!std::isfinite(a) || !std::isfinite(b)) {

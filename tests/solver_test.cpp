@@ -19,6 +19,14 @@ double one_minus(double x)
     return 1.0 - x;
 }
 
+constexpr double ulp_of_one = 0x1p-52;
+
+// Changes class at 1 + ulp, exactly: x - c is exact for x near c.
+double above_one_plus_ulp(double x)
+{
+    return x - (1.0 + ulp_of_one);
+}
+
 // Same classes as the identity, but the negative class is given as NaN and
 // the non-negative class as -0.
 double nan_then_negative_zero(double x)
@@ -78,20 +86,42 @@ std::vector<Case> cases()
 
         // Tolerances that halving cannot reach. After b moves to 0, a climbs
         // through -2^-1 ... -2^-1074; the next midpoint rounds back onto a, so
-        // the bracket is two neighbouring doubles around the change at 0.
+        // the bracket is two neighbouring doubles around the change at 0, and
+        // f is not called there: 1076 calls for 1076 passes.
         {"zero_tolerance_ends_on_neighbouring_doubles", counted<identity>, -1.0, 1.0, 0.0, -tiniest,
-         1077},
-        {"negative_tolerance_ends_like_zero", counted<identity>, -1.0, 1.0, -1.0, -tiniest, 1077},
+         1076},
+        {"negative_tolerance_ends_like_zero", counted<identity>, -1.0, 1.0, -1.0, -tiniest, 1076},
         {"minus_infinity_tolerance_ends_like_zero", counted<identity>, -1.0, 1.0, -inf, -tiniest,
-         1077},
+         1076},
         // 52 passes bring b down to 1 + 2^-52; the 53rd midpoint rounds onto a.
-        {"tolerance_below_the_spacing_of_doubles", counted<one_minus>, 1.0, 2.0, 1e-300, 1.0, 54},
+        {"tolerance_below_the_spacing_of_doubles", counted<one_minus>, 1.0, 2.0, 1e-300, 1.0, 53},
+        // a climbs through 1 - 2^-k; at a = 1 - 2^-53 the 54th midpoint,
+        // 1 - 2^-54, is a tie that rounds to even, onto b = 1. That is the
+        // result, but f is not called at b, where it may be undefined.
+        {"midpoint_rounding_onto_b_is_not_evaluated", counted<plus_one>, 0.0, 1.0, 0.0, 1.0, 54},
+
+        // Ends whose midpoint rounds: [1, 1 + 3u] with u = 2^-52. The first
+        // midpoint 1 + 1.5u is a tie that rounds to even, to 1 + 2u, where
+        // the class changes, so b moves: the width is 2u, not half of 3u,
+        // and a tolerance of 2u runs a second pass, whose midpoint 1 + u has
+        // the value 0 and moves b again.
+        {"stopping_rule_measures_the_rounded_bracket", counted<above_one_plus_ulp>, 1.0,
+         1.0 + 3 * ulp_of_one, 2 * ulp_of_one, 1.0 + ulp_of_one, 3},
+
         // b - a overflows: the first midpoint is 0, not infinity, and a then
         // climbs through -largest/2^k until the width is below 1.
         {"overflowing_width_stays_inside_the_bracket", counted<identity>, -largest, largest, 1.0,
          -(1.0 - 0x1p-53), 1026},
+        // Not symmetric, so each end's own halving shows: the first midpoint
+        // is -largest/2 + largest/4 = -largest/4, exactly, and moves a; the
+        // width 3/4 largest is then below the tolerance.
+        {"overflowing_width_halves_each_end", counted<identity>, -largest, largest / 2, largest,
+         -largest / 4, 2},
         // The midpoint of [-1, inf] is inf, which cannot shrink the bracket.
-        {"infinite_end_makes_one_pass", counted<identity>, -1.0, inf, 1e-9, inf, 2},
+        {"infinite_right_end_makes_one_pass", counted<identity>, -1.0, inf, 1e-9, inf, 2},
+        // The midpoint of [-inf, 1] is inf / 2 + -inf, NaN, in the negative
+        // class like -inf: a moves onto it, and the pass is the last.
+        {"infinite_left_end_makes_one_pass", counted<identity>, -inf, 1.0, 1e-9, not_a_number, 2},
     };
 }
 

@@ -35,11 +35,23 @@ struct TooManyCalls : std::runtime_error {
     TooManyCalls() : std::runtime_error("the solver did not end within the call limit") {}
 };
 
+// The ends of the bracket being solved, and the calls at either of them
+// after the first pass (the call at a and the first midpoint), which the
+// solver must never make. NaN ends match nothing.
+inline double watched_a =
+    not_a_number;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+inline double watched_b =
+    not_a_number;                      // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+inline long late_calls_at_an_end = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
 template <double (*F)(double)>
 double counted(double x)
 {
     if (++calls > call_limit) {
         throw TooManyCalls();
+    }
+    if (calls > 2 && (x == watched_a || x == watched_b)) {
+        ++late_calls_at_an_end;
     }
     return F(x);
 }
