@@ -2,19 +2,22 @@
 // bytes, its exit status and its standard error, with and without
 // arguments, and when standard output cannot be written.
 
+#include <program_command.h>
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +30,25 @@ std::string expected_report()
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-enum class Stdout { captured, full_device, closed };
+// The first n lines of a text.
+std::string first_lines(const std::string& text, int n)
+{
+    std::size_t end = 0;
+    for (int i = 0; i < n && end != std::string::npos; ++i) {
+        end = text.find('\n', end);
+        end = end == std::string::npos ? end : end + 1;
+    }
+    return text.substr(0, end);
+}
+
+enum class Stdout {
+    captured,
+    full_device,
+    closed,
+    // A file that takes the first three lines and refuses the fourth, so that
+    // only the last write fails.
+    full_after_three_lines,
+};
 
 struct Outcome {
     int status = -1;  // exit status, or -1 when the program did not exit
@@ -50,8 +71,8 @@ std::string read_all(std::FILE* file)
 }
 
 // Runs the program with the given arguments, its standard output and
-// standard error going to temporary files (or standard output to /dev/full
-// or closed), and waits for it.
+// standard error going to temporary files (or standard output as the mode
+// says), and waits for it.
 Outcome run_program(const std::vector<std::string>& args, Stdout stdout_mode = Stdout::captured)
 {
     File out(std::tmpfile(), std::fclose);
@@ -61,34 +82,48 @@ Outcome run_program(const std::vector<std::string>& args, Stdout stdout_mode = S
         return {};
     }
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    switch (stdout_mode) {
-    case Stdout::captured:
-        posix_spawn_file_actions_adddup2(&actions, fileno(out.get()), 1);
-        break;
-    case Stdout::full_device:
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
-        break;
-    case Stdout::closed:
-        posix_spawn_file_actions_addclose(&actions, 1);
-        break;
-    }
-    posix_spawn_file_actions_adddup2(&actions, fileno(err.get()), 2);
-
-    std::vector<std::string> words{BISECCION_PROGRAM};
+    std::vector<std::string> words{BISECCION_PROGRAM_COMMAND};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
-    std::transform(words.begin(), words.end(), std::back_inserter(argv),
-                   [](std::string& word) { return word.data(); });
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
     argv.push_back(nullptr);
+    const auto size_limit = static_cast<rlim_t>(first_lines(expected_report(), 3).size());
 
+    // Only async-signal-safe calls between fork and exec.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out_fd = fileno(out.get());
+        switch (stdout_mode) {
+        case Stdout::captured:
+            dup2(out_fd, STDOUT_FILENO);
+            break;
+        case Stdout::full_device: {
+            const int full = open("/dev/full", O_WRONLY);
+            dup2(full, STDOUT_FILENO);
+            break;
+        }
+        case Stdout::closed:
+            close(STDOUT_FILENO);
+            break;
+        case Stdout::full_after_three_lines: {
+            dup2(out_fd, STDOUT_FILENO);
+            // A write past the limit fails with EFBIG, instead of killing the
+            // program, once SIGXFSZ is ignored.
+            const rlimit limit{size_limit, size_limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_IGN);
+            break;
+        }
+        }
+        dup2(fileno(err.get()), STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
     Outcome outcome;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    if (pid < 0) {
         ADD_FAILURE() << "cannot start " << argv[0];
         return outcome;
     }
@@ -116,20 +151,34 @@ TEST(Report, IsExactlyFourLinesAndExitsZeroWhateverTheArguments)
     }
 }
 
-class UnwritableStdout : public testing::TestWithParam<Stdout> {};
+struct Unwritable {
+    const char* name;
+    Stdout mode;
+    int lines_written;  // lines of the report that reach standard output
+};
 
-TEST_P(UnwritableStdout, IsReportedOnStderrAsAFailure)
+void PrintTo(const Unwritable& c, std::ostream* os)
 {
-    const Outcome outcome = run_program({}, GetParam());
-    EXPECT_EQ(outcome.err, "biseccion: no se pudo escribir el informe\n");
-    EXPECT_NE(outcome.status, 0);
-    EXPECT_NE(outcome.status, -1) << "the program did not exit normally";
+    *os << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Report, UnwritableStdout,
-                         testing::Values(Stdout::full_device, Stdout::closed),
-                         [](const testing::TestParamInfo<Stdout>& info) {
-                             return info.param == Stdout::full_device ? "full_device" : "closed";
-                         });
+class UnwritableStdout : public testing::TestWithParam<Unwritable> {};
+
+// Whichever line fails, the program says so and exits with status 1.
+TEST_P(UnwritableStdout, IsReportedOnStderrAsAFailure)
+{
+    const Unwritable& c = GetParam();
+    const Outcome outcome = run_program({}, c.mode);
+    EXPECT_EQ(outcome.out, first_lines(expected_report(), c.lines_written));
+    EXPECT_EQ(outcome.err, "biseccion: no se pudo escribir el informe\n");
+    EXPECT_EQ(outcome.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, UnwritableStdout,
+    testing::Values(Unwritable{"full_device", Stdout::full_device, 0},
+                    Unwritable{"closed", Stdout::closed, 0},
+                    Unwritable{"full_after_three_lines", Stdout::full_after_three_lines, 3}),
+    [](const testing::TestParamInfo<Unwritable>& info) { return std::string(info.param.name); });
 
 }  // namespace

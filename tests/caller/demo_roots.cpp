@@ -1,0 +1,15 @@
+#include "demo_roots.h"
+
+#include <biseccion_routines.h>
+
+#include <cmath>
+
+double cubic_root()
+{
+    return biseccion(pol, -2.0, 2.0, 1e-9);
+}
+
+double sine_root()
+{
+    return biseccion(std::sin, 3.0, 4.0, 1e-9);
+}
