@@ -119,7 +119,7 @@ Outcome run_program(const std::vector<std::string>& args, Stdout stdout_mode = S
         }
         }
         dup2(fileno(err.get()), STDERR_FILENO);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     Outcome outcome;
