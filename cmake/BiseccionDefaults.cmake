@@ -16,6 +16,11 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^([xX]86_64|A
     set(biseccion_x86_32 ON)
 endif()
 
+# After -Ofast, clang's driver warns that -fno-fast-math overrides the
+# contraction mode: that override is the point, so the warning is off.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-Woverriding-t-option biseccion_has_overriding_t_option)
+
 function(biseccion_target_defaults target)
     # The properties rather than a compile feature: they give -std=c++17, not
     # gnu++17, under every policy from CMake 3.16 on.
@@ -26,6 +31,9 @@ function(biseccion_target_defaults target)
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wpedantic
         -fno-fast-math -ffp-contract=off)
+    if(biseccion_has_overriding_t_option)
+        target_compile_options(${target} PRIVATE -Wno-overriding-t-option)
+    endif()
     if(biseccion_x86_32)
         target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
     endif()

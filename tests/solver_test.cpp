@@ -42,6 +42,8 @@ struct Case {
     double tolerance;
     double result;
     long calls;
+    // The result lies among the subnormals.
+    bool needs_subnormals = false;
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -54,6 +56,9 @@ class SolverCase : public testing::TestWithParam<Case> {};
 TEST_P(SolverCase, GivesTheResultAfterTheExpectedCalls)
 {
     const Case& c = GetParam();
+    if (c.needs_subnormals && subnormals_flushed()) {
+        GTEST_SKIP() << "this process flushes subnormals to zero";
+    }
     calls = 0;
     const double r = biseccion(c.f, c.a, c.b, c.tolerance);
     if (std::isnan(c.result)) {
@@ -89,10 +94,11 @@ std::vector<Case> cases()
         // the bracket is two neighbouring doubles around the change at 0, and
         // f is not called there: 1076 calls for 1076 passes.
         {"zero_tolerance_ends_on_neighbouring_doubles", counted<identity>, -1.0, 1.0, 0.0, -tiniest,
-         1076},
-        {"negative_tolerance_ends_like_zero", counted<identity>, -1.0, 1.0, -1.0, -tiniest, 1076},
+         1076, true},
+        {"negative_tolerance_ends_like_zero", counted<identity>, -1.0, 1.0, -1.0, -tiniest, 1076,
+         true},
         {"minus_infinity_tolerance_ends_like_zero", counted<identity>, -1.0, 1.0, -inf, -tiniest,
-         1076},
+         1076, true},
         // 52 passes bring b down to 1 + 2^-52; the 53rd midpoint rounds onto a.
         {"tolerance_below_the_spacing_of_doubles", counted<one_minus>, 1.0, 2.0, 1e-300, 1.0, 53},
         // a climbs through 1 - 2^-k; at a = 1 - 2^-53 the 54th midpoint,

@@ -59,10 +59,17 @@ struct Subject {
     bool all_changes;
 };
 
+// When the process flushes subnormals to zero (see subnormals_flushed), the
+// changes of class near 0 can be neither found nor reached: the subjects then
+// list none, and only the properties that hold for every call are checked.
 std::vector<Subject> subjects()
 {
-    const auto near = [](double (*f)(double), std::initializer_list<double> guesses) {
+    const bool exact = !subnormals_flushed();
+    const auto near = [exact](double (*f)(double), std::initializer_list<double> guesses) {
         std::vector<Change> all;
+        if (!exact) {
+            return all;
+        }
         for (double guess : guesses) {
             const std::vector<Change> found = changes_near(f, guess);
             // Far from the guess the value is much larger than its rounding
@@ -108,10 +115,12 @@ constexpr std::array<double, 8> tolerances = {not_a_number, -inf, -1.0, 0.0,
 std::string failures_of(const Subject& subject)
 {
     const std::vector<double> both_ends = ends();
+    const bool exact = !subnormals_flushed();
     std::string failures;
     for (double a : both_ends) {
         for (double b : both_ends) {
-            const bool known = subject.all_changes || (std::fabs(a) <= 4.0 && std::fabs(b) <= 4.0);
+            const bool known =
+                exact && (subject.all_changes || (std::fabs(a) <= 4.0 && std::fabs(b) <= 4.0));
             for (double tolerance : tolerances) {
                 const std::string failure =
                     check_solve(subject.f, a, b, tolerance, known ? &subject.changes : nullptr);

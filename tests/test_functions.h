@@ -13,6 +13,16 @@ constexpr double largest = std::numeric_limits<double>::max();
 constexpr double smallest_normal = std::numeric_limits<double>::min();
 constexpr double tiniest = std::numeric_limits<double>::denorm_min();
 
+// True when the process flushes subnormal results to zero, as a program
+// linked with -Ofast does on x86 (the start-up code sets the FTZ and DAZ
+// modes). The narrowest bracket is then one of normal doubles, so results that
+// lie among the subnormals cannot be reached.
+inline bool subnormals_flushed()
+{
+    volatile double x = smallest_normal;
+    return x * 0.5 == 0.0;
+}
+
 inline double identity(double x)
 {
     return x;
