@@ -76,8 +76,10 @@ constexpr std::array<double, 4> negative_values = {-1.0, not_a_number, -inf, -ti
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < input_size) {
-        return 0;
+    // Only inputs of the exact size, so that the corpus holds no entries
+    // that differ in bytes nothing reads.
+    if (size != input_size) {
+        return -1;
     }
     Input in{};
     std::memcpy(&in, data, input_size);
