@@ -19,6 +19,7 @@
 // with ends stored as doubles, so that the bracket stops shrinking while the
 // comparison says it still does, and the solve never ends.
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+// cppcheck-suppress preprocessorErrorDirective ; cppcheck cannot see FLT_EVAL_METHOD
 #error "doubles must be computed as doubles; for 32-bit x86 use -msse2 -mfpmath=sse"
 #endif
 

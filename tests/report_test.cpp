@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -86,9 +87,8 @@ Outcome run_program(const std::vector<std::string>& args, Stdout stdout_mode = S
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
+    std::transform(words.begin(), words.end(), std::back_inserter(argv),
+                   [](std::string& word) { return word.data(); });
     argv.push_back(nullptr);
     const auto size_limit = static_cast<rlim_t>(first_lines(expected_report(), 3).size());
 
@@ -101,7 +101,12 @@ Outcome run_program(const std::vector<std::string>& args, Stdout stdout_mode = S
             dup2(out_fd, STDOUT_FILENO);
             break;
         case Stdout::full_device: {
-            const int full = open("/dev/full", O_WRONLY);
+            // open is variadic for its optional mode argument.
+            const int full =
+                open("/dev/full", O_WRONLY);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+            if (full < 0) {
+                _exit(126);
+            }
             dup2(full, STDOUT_FILENO);
             break;
         }
@@ -113,8 +118,9 @@ Outcome run_program(const std::vector<std::string>& args, Stdout stdout_mode = S
             // A write past the limit fails with EFBIG, instead of killing the
             // program, once SIGXFSZ is ignored.
             const rlimit limit{size_limit, size_limit};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            std::signal(SIGXFSZ, SIG_IGN);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
+                _exit(126);
+            }
             break;
         }
         }

@@ -48,11 +48,11 @@ struct TooManyCalls : std::runtime_error {
 // The ends of the bracket being solved, and the calls at either of them
 // after the first pass (the call at a and the first midpoint), which the
 // solver must never make. NaN ends match nothing.
-inline double watched_a =
-    not_a_number;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-inline double watched_b =
-    not_a_number;                      // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-inline long late_calls_at_an_end = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+inline double watched_a = not_a_number;
+inline double watched_b = not_a_number;
+inline long late_calls_at_an_end = 0;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 template <double (*F)(double)>
 double counted(double x)
