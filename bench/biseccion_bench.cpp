@@ -50,8 +50,10 @@ struct WithBiseccion {
 };
 
 #ifdef BISECCION_BENCH_BOOST
-// The template sees the function's type and can inline it. It evaluates
-// both ends and stops when the bracket is narrower than the tolerance.
+// The template is inlined into the caller, where the function pointer is a
+// constant, so each evaluation is a direct call; the function itself is not
+// inlined. It evaluates both ends and stops when the bracket is narrower
+// than the tolerance.
 struct WithBoost {
     template <double (*F)(double)>
     static double solve(double a, double b)

@@ -11,8 +11,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
-#include <iostream>
 
 // Doubles held in wider registers (the x87 unit of 32-bit x86) would change
 // the report's digits, and would let the solver compare an unrounded midpoint
@@ -23,10 +21,33 @@
 #error "doubles must be computed as doubles; for 32-bit x86 use -msse2 -mfpmath=sse"
 #endif
 
+#ifdef __has_builtin
+#if __has_builtin(__builtin_assoc_barrier)
+#define BISECCION_HAS_ASSOC_BARRIER
+#endif
+#endif
+
+// A product rounded on its own, wherever this code ends up. Contraction is
+// off for this file, but GCC's link-time optimisation can inline pol and
+// biseccion into a caller's function compiled with contraction on and FMA
+// instructions (-mfma), and that function's mode then applies to them: the
+// barrier keeps the product from being fused with the addition that takes
+// it. Clang marks each operation with its own mode, so needs no barrier.
+static double rounded(double product)
+{
+#ifdef BISECCION_HAS_ASSOC_BARRIER
+    return __builtin_assoc_barrier(product);
+#else
+    return product;
+#endif
+}
+
 double pol(double x)
 {
     // Horner's form, one rounding per operation, in this order.
-    return 1.0 + ((4.0 + x * 5.0) * x - 2.0) * x;
+    const double p = 4.0 + rounded(x * 5.0);
+    const double q = rounded(p * x) - 2.0;
+    return 1.0 + rounded(q * x);
 }
 
 double biseccion(double (*f)(double), double a, double b, double tolerance)
@@ -43,8 +64,8 @@ double biseccion(double (*f)(double), double a, double b, double tolerance)
         // first is then exact and their sum cannot overflow.
         const double width = b - a;
         const double m = std::isinf(width) && std::isfinite(a) && std::isfinite(b)
-                             ? a * 0.5 + b * 0.5
-                             : width * 0.5 + a;
+                             ? rounded(a * 0.5) + rounded(b * 0.5)
+                             : rounded(width * 0.5) + a;
         // A midpoint that is not strictly inside (neighbouring ends, an
         // infinite end, NaN, a reversed bracket) cannot shrink the bracket
         // any further, so this pass is the last one.
@@ -71,6 +92,9 @@ double biseccion(double (*f)(double), double a, double b, double tolerance)
 // The library build leaves the demonstration out, so that a caller's program
 // keeps its own main and meets no symbol of the demonstration's.
 #ifndef BISECCION_ROUTINES_ONLY
+
+#include <cstdlib>
+#include <iostream>
 
 // Solves the two fixed cases and writes, for each, the value of the
 // function at the root found and the root itself. Arguments are ignored.
