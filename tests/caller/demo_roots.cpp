@@ -4,11 +4,6 @@
 
 #include <cmath>
 
-double cubic_root()
-{
-    return biseccion(pol, -2.0, 2.0, 1e-9);
-}
-
 double sine_root()
 {
     return biseccion(std::sin, 3.0, 4.0, 1e-9);

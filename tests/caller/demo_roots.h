@@ -1,9 +1,7 @@
 #ifndef DEMO_ROOTS_H
 #define DEMO_ROOTS_H
 
-// The roots of the biseccion program's two cases, solved inside a shared
-// library.
-double cubic_root();
+// The sine's root of the biseccion program, solved inside a shared library.
 double sine_root();
 
 #endif

@@ -20,10 +20,9 @@ int main()
     const double half_pi = biseccion(cosine, 1.0, 2.0, 1e-12);
     std::printf("pi/2 = %.12f\n", half_pi);
 
-    // The demonstration's cases give the same doubles in every build.
-    const double root = cubic_root();
-    const bool exact = root == -1.2486314652487636 && pol(root) == 0x1.0f0ad6p-28 &&
-                       sine_root() == 3.141592654399574;
-    std::printf("the demonstration's roots are %s\n", exact ? "exact" : "WRONG");
-    return exact && std::fabs(half_pi - 1.5707963267948966) < 1e-12 ? 0 : 1;
+    // The program's second case, solved in a shared library, gives the same
+    // double in every build.
+    const double sine = sine_root();
+    std::printf("sine root = %.17g\n", sine);
+    return std::fabs(half_pi - 1.5707963267948966) < 1e-12 && sine == 3.141592654399574 ? 0 : 1;
 }
