@@ -5,19 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
-
-double cosine(double x)
-{
-    return std::cos(x);
-}
-
-}  // namespace
-
 int main()
 {
-    // pi/2, to within 1e-12: the class of cos changes once in [1, 2].
-    const double half_pi = biseccion(cosine, 1.0, 2.0, 1e-12);
+    // pi/2, to within 1e-12: the class of cos changes once in [1, 2]. A
+    // lambda without captures converts to the plain function pointer.
+    const double half_pi = biseccion([](double x) { return std::cos(x); }, 1.0, 2.0, 1e-12);
     std::printf("pi/2 = %.12f\n", half_pi);
 
     // The program's second case, solved in a shared library, gives the same
