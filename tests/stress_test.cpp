@@ -59,12 +59,10 @@ struct Subject {
     bool all_changes;
 };
 
-// When the process flushes subnormals to zero (see subnormals_flushed), the
-// changes of class near 0 can be neither found nor reached: the subjects then
-// list none, and only the properties that hold for every call are checked.
-std::vector<Subject> subjects()
+// Without exact arithmetic (see subnormals_flushed) the changes of class near
+// 0 can be neither found nor reached: the subjects then list none.
+std::vector<Subject> subjects(bool exact)
 {
-    const bool exact = !subnormals_flushed();
     const auto near = [exact](double (*f)(double), std::initializer_list<double> guesses) {
         std::vector<Change> all;
         if (!exact) {
@@ -111,11 +109,11 @@ constexpr std::array<double, 8> tolerances = {not_a_number, -inf, -1.0, 0.0,
                                               tiniest,      1e-9, 1.0,  inf};
 
 // Solves the subject's function over every pair of ends and every
-// tolerance; returns one line for each call that failed.
-std::string failures_of(const Subject& subject)
+// tolerance; returns one line for each call that failed. Without exact
+// arithmetic, only the properties that hold for every call are checked.
+std::string failures_of(const Subject& subject, bool exact)
 {
     const std::vector<double> both_ends = ends();
-    const bool exact = !subnormals_flushed();
     std::string failures;
     for (double a : both_ends) {
         for (double b : both_ends) {
@@ -135,9 +133,12 @@ std::string failures_of(const Subject& subject)
 
 TEST(SolverStress, EndsInsideTheBracketAndNextToTheChange)
 {
+    // A process that flushes subnormals to zero (linked with -Ofast) cannot
+    // reach the changes of class among them.
+    const bool exact = !subnormals_flushed();
     std::string failures;
-    for (const Subject& subject : subjects()) {
-        failures += failures_of(subject);
+    for (const Subject& subject : subjects(exact)) {
+        failures += failures_of(subject, exact);
     }
     EXPECT_EQ(failures, "");
 }
