@@ -1,0 +1,16 @@
+# The part shared by the cross toolchain files: Debian's cross compilers for
+# the triple in biseccion_triple, its libraries under /usr/<triple>, and
+# user-mode emulation (Debian package qemu-user) to run the tests, through
+# biseccion_qemu. Set both, and CMAKE_SYSTEM_PROCESSOR, before including it.
+set(CMAKE_SYSTEM_NAME Linux)
+
+set(CMAKE_C_COMPILER ${biseccion_triple}-gcc)
+set(CMAKE_CXX_COMPILER ${biseccion_triple}-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${biseccion_triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR ${biseccion_qemu} -L /usr/${biseccion_triple})
