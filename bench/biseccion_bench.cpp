@@ -1,9 +1,10 @@
 // Times one solve of each of the program's two cases, and reports the
-// evaluations of the function per solve. When Boost's headers are found,
-// its bisection routine is timed on the same cases, with the same stopping
-// width, for comparison.
-
-#include "test_functions.h"
+// evaluations of the function per solve: through a plain function pointer,
+// which reaches the library's compiled routine, and as a capturing lambda,
+// which the header's template solves in this code. When Boost's headers are
+// found, its bisection routine is timed on the same cases, given the same
+// function and the same lambda, with the same stopping width, for
+// comparison.
 
 #include <biseccion_routines.h>
 
@@ -24,67 +25,130 @@ struct Bracket {
     double b;
 };
 
-// The program's two cases. The pointers are constant; the check would also
-// have the functions they point to be const, which a function cannot be.
+// The cubic p(x) = 5x^3 + 4x^2 - 2x + 1, with its coefficients as data, so
+// that a lambda can capture them.
 struct Cubic {
-    // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-    static constexpr double (*f)(double) = pol;
-    // cppcheck-suppress unusedStructMember ; read by run() through its template parameter
+    double c3, c2, c1, c0;
+};
+
+constexpr Cubic program_cubic{5.0, 4.0, -2.0, 1.0};
+
+// Horner's form, in the order of the program's pol.
+double evaluate(const Cubic& p, double x)
+{
+    return ((x * p.c3 + p.c2) * x + p.c1) * x + p.c0;
+}
+
+double cubic(double x)
+{
+    return evaluate(program_cubic, x);
+}
+
+double sine(double x)
+{
+    return std::sin(x);
+}
+
+// The program's two cases: a plain function, and a lambda that captures
+// what the function needs (the cubic's coefficients, the sine's shift of 0),
+// read at run time so that the compiler cannot fold them into the code.
+struct CubicCase {
     static constexpr Bracket bracket{-2.0, 2.0};
-};
-
-struct Sine {
-    // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-    static constexpr double (*f)(double) = std::sin;
-    // cppcheck-suppress unusedStructMember ; read by run() through its template parameter
-    static constexpr Bracket bracket{3.0, 4.0};
-};
-
-// The solvers under test, each given the function as a template argument.
-struct WithBiseccion {
-    template <double (*F)(double)>
-    static double solve(double a, double b)
+    static double function(double x)
     {
-        return biseccion(F, a, b, tolerance);
+        return cubic(x);
+    }
+    static auto lambda()
+    {
+        const volatile Cubic coefficients = program_cubic;
+        const Cubic p{coefficients.c3, coefficients.c2, coefficients.c1, coefficients.c0};
+        return [p](double x) { return evaluate(p, x); };
+    }
+};
+
+struct SineCase {
+    static constexpr Bracket bracket{3.0, 4.0};
+    static double function(double x)
+    {
+        return sine(x);
+    }
+    static auto lambda()
+    {
+        const volatile double zero = 0.0;
+        const double shift = zero;
+        return [shift](double x) { return std::sin(x - shift); };
+    }
+};
+
+struct WithBiseccion {
+    template <typename F>
+    static double solve(F f, double a, double b)
+    {
+        return biseccion(f, a, b, tolerance);
     }
 };
 
 #ifdef BISECCION_BENCH_BOOST
-// The template is inlined into the caller, where the function pointer is a
-// constant, so each evaluation is a direct call; the function itself is not
-// inlined. It evaluates both ends and stops when the bracket is narrower
-// than the tolerance.
+// The template is inlined into the caller: a function pointer that is a
+// constant there is called directly, a lambda is inlined. It evaluates both
+// ends and stops when the bracket is narrower than the tolerance.
 struct WithBoost {
-    template <double (*F)(double)>
-    static double solve(double a, double b)
+    template <typename F>
+    static double solve(F f, double a, double b)
     {
         const auto narrow = [](double lo, double hi) { return hi - lo < tolerance; };
-        return boost::math::tools::bisect(F, a, b, narrow).first;
+        return boost::math::tools::bisect(f, a, b, narrow).first;
     }
 };
 #endif
 
+// How the function is given: the case's plain function, or its lambda.
+struct AsPointer {
+    template <typename Case>
+    static auto make()
+    {
+        return &Case::function;
+    }
+};
+
+struct AsLambda {
+    template <typename Case>
+    static auto make()
+    {
+        return Case::lambda();
+    }
+};
+
 // Times solves of the case; one more, untimed and counted, gives the
 // evaluations, so that counting costs nothing in the timed loop.
-template <typename Case, typename Solver>
+template <typename Case, typename Given, typename Solver>
 void run(benchmark::State& state)
 {
     // Read afresh in every solve, so that the compiler cannot treat the
     // bracket as a constant.
     const volatile Bracket ends = Case::bracket;
+    const auto f = Given::template make<Case>();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Solver::template solve<Case::f>(ends.a, ends.b));
+        benchmark::DoNotOptimize(Solver::solve(f, ends.a, ends.b));
     }
-    calls = 0;
-    Solver::template solve<counted<Case::f>>(Case::bracket.a, Case::bracket.b);
+    long calls = 0;
+    const auto counted = [&calls, f](double x) {
+        ++calls;
+        return f(x);
+    };
+    Solver::solve(counted, Case::bracket.a, Case::bracket.b);
     state.counters["evaluations"] = static_cast<double>(calls);
 }
 
-BENCHMARK_TEMPLATE(run, Cubic, WithBiseccion);
-BENCHMARK_TEMPLATE(run, Sine, WithBiseccion);
+BENCHMARK_TEMPLATE(run, CubicCase, AsPointer, WithBiseccion);
+BENCHMARK_TEMPLATE(run, CubicCase, AsLambda, WithBiseccion);
+BENCHMARK_TEMPLATE(run, SineCase, AsPointer, WithBiseccion);
+BENCHMARK_TEMPLATE(run, SineCase, AsLambda, WithBiseccion);
 #ifdef BISECCION_BENCH_BOOST
-BENCHMARK_TEMPLATE(run, Cubic, WithBoost);
-BENCHMARK_TEMPLATE(run, Sine, WithBoost);
+BENCHMARK_TEMPLATE(run, CubicCase, AsPointer, WithBoost);
+BENCHMARK_TEMPLATE(run, CubicCase, AsLambda, WithBoost);
+BENCHMARK_TEMPLATE(run, SineCase, AsPointer, WithBoost);
+BENCHMARK_TEMPLATE(run, SineCase, AsLambda, WithBoost);
 #endif
 
 }  // namespace

@@ -24,6 +24,9 @@
 #include <string_view>
 #include <vector>
 
+// The program's cubic, from its own source file (the biseccion_cubic target).
+double pol(double x);
+
 namespace {
 
 constexpr double tolerance = 1e-9;

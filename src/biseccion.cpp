@@ -4,8 +4,14 @@
 //
 // Every value is an IEEE-754 double and every operation is rounded on its
 // own: the build compiles this file with floating-point contraction off, so
-// no fused multiply-add can change the digits of the report. The contracts of
-// pol and biseccion are in biseccion_routines.h.
+// no fused multiply-add can change the digits of the report. The solver's
+// contract is in biseccion_routines.h.
+//
+// Built with BISECCION_ROUTINES_ONLY, this file gives the library: the
+// solver's routines alone, without the demonstration's pol and main, so
+// that a caller keeps its own main and may have a pol of its own. Built
+// with BISECCION_POL_ONLY, it gives pol alone, for the tests and examples
+// that solve the cubic through the library.
 
 #include "biseccion_routines.h"
 
@@ -21,77 +27,53 @@
 #error "doubles must be computed as doubles; for 32-bit x86 use -msse2 -mfpmath=sse"
 #endif
 
-#ifdef __has_builtin
-#if __has_builtin(__builtin_assoc_barrier)
-#define BISECCION_HAS_ASSOC_BARRIER
-#endif
-#endif
+#ifndef BISECCION_ROUTINES_ONLY
 
-// A product rounded on its own, wherever this code ends up. Contraction is
-// off for this file, but GCC's link-time optimisation can inline pol and
-// biseccion into a caller's function compiled with contraction on and FMA
-// instructions (-mfma), and that function's mode then applies to them: the
-// barrier keeps the product from being fused with the addition that takes
-// it. Clang marks each operation with its own mode, so needs no barrier.
-static double rounded(double product)
-{
-#ifdef BISECCION_HAS_ASSOC_BARRIER
-    return __builtin_assoc_barrier(product);
-#else
-    return product;
-#endif
-}
-
+// p(x) = 5x^3 + 4x^2 - 2x + 1, the first case's function. p(-2) = -19 and
+// p(2) = 53; its one real root lies near -1.2486314656, and its other two
+// roots are complex.
 double pol(double x)
 {
-    // Horner's form, one rounding per operation, in this order.
+    // Horner's form, one rounding per operation, in this order. Contraction
+    // is off for this file; the barriers also keep the products unfused
+    // where link-time optimisation inlines pol into code compiled with it on.
+    using biseccion_detail::rounded;
     const double p = 4.0 + rounded(x * 5.0);
     const double q = rounded(p * x) - 2.0;
     return 1.0 + rounded(q * x);
 }
 
+#endif
+
+#ifndef BISECCION_POL_ONLY
+
+// The library's copies of the method are its own: instantiated for the
+// lambdas of these functions alone, they are compiled with this file's flags
+// and never merged with a copy that a caller's code compiled with other
+// flags.
+
 double biseccion(double (*f)(double), double a, double b, double tolerance)
 {
-    // The class at a is taken once. a only ever moves onto a midpoint of
-    // that same class, so it never needs to be evaluated again, and b only
-    // ever moves onto one of the other class.
-    const bool left_sign = f(a) >= 0.0;
-    for (bool first_pass = true;; first_pass = false) {
-        // Half the width added to a, rather than (a + b) / 2: a + b
-        // overflows for large ends of the same sign, and the half-width
-        // form keeps m within [a, b] under rounding. b - a itself can only
-        // overflow for finite ends of opposite signs; halving each end
-        // first is then exact and their sum cannot overflow.
-        const double width = b - a;
-        const double m = std::isinf(width) && std::isfinite(a) && std::isfinite(b)
-                             ? rounded(a * 0.5) + rounded(b * 0.5)
-                             : rounded(width * 0.5) + a;
-        // A midpoint that is not strictly inside (neighbouring ends, an
-        // infinite end, NaN, a reversed bracket) cannot shrink the bracket
-        // any further, so this pass is the last one.
-        const bool shrinking = a < m && m < b;
-        // Only the first pass can start from such ends. After it a < b are
-        // finite, so m has rounded onto one of them: f is not called there
-        // (it may be undefined at b) and that end is the answer.
-        if (!shrinking && !first_pass) {
-            return m;
-        }
-        if ((f(m) >= 0.0) != left_sign) {
-            b = m;
-        } else {
-            a = m;
-        }
-        // Ordered comparison: a width equal to the tolerance runs another
-        // pass, and a NaN width or tolerance ends the loop.
-        if (!shrinking || !(b - a >= tolerance)) {
-            return m;
-        }
-    }
+    const auto g = [f](double x) { return f(x); };
+    return biseccion_detail::bisect(g, a, b, tolerance).root;
 }
 
-// The library build leaves the demonstration out, so that a caller's program
-// keeps its own main and meets no symbol of the demonstration's.
-#ifndef BISECCION_ROUTINES_ONLY
+biseccion_result biseccion_bracket(double (*f)(double), double a, double b, double tolerance)
+{
+    const auto g = [f](double x) { return f(x); };
+    return biseccion_detail::bisect(g, a, b, tolerance);
+}
+
+biseccion_result biseccion_detail::bisect_referenced(function_ref f, double a, double b,
+                                                     double tolerance)
+{
+    const auto g = [f](double x) { return f.call(f.object, x); };
+    return bisect(g, a, b, tolerance);
+}
+
+#endif
+
+#if !defined(BISECCION_ROUTINES_ONLY) && !defined(BISECCION_POL_ONLY)
 
 #include <cstdlib>
 #include <iostream>

@@ -1,4 +1,4 @@
-#include <biseccion_routines.h>
+#include "test_functions.h"
 
 #include <gtest/gtest.h>
 

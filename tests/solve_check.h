@@ -29,9 +29,33 @@ struct Change {
 // bracket makes one pass. Every pass is one call, plus the call at a.
 constexpr long max_calls = 2200;
 
+// At a tolerance that no width can fall under, the solver bisects the 2^64
+// places of the doubles instead: 64 passes and one call at a.
+constexpr long max_calls_by_places = 65;
+
+// Whether no width inside [a, b] can fall under the tolerance: finite a < b
+// that are not neighbouring doubles, and a tolerance at most the smallest
+// spacing of doubles inside [a, b].
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the bracket's ends, in order
+inline bool unreachable(double a, double b, double tolerance)
+{
+    if (!std::isfinite(a) || !std::isfinite(b) || !(a < b) || std::nextafter(a, b) == b) {
+        return false;
+    }
+    double spacing = tiniest;
+    if (a > 0.0) {
+        spacing = std::nextafter(a, b) - a;
+    } else if (b < 0.0) {
+        spacing = b - std::nextafter(b, a);
+    }
+    return tolerance <= spacing;
+}
+
 // Calls biseccion(f, a, b, tolerance), where f counts its calls (counted<>),
 // and checks that
-//  - it ends within max_calls calls;
+//  - it ends within max_calls calls, or max_calls_by_places at a tolerance
+//    that no width can fall under (when subnormals are not flushed, which
+//    would make that test itself unreliable);
 //  - after the first pass, f is never called at a or b;
 //  - with finite ends, the result lies within the closed bracket;
 //  - with finite ends a < b and a tolerance that is not NaN, when `changes`
@@ -62,6 +86,10 @@ inline std::string check_solve(double (*f)(double), double a, double b, double t
     failure << " = " << r << " after " << calls << " calls";
     if (calls > max_calls) {
         failure << ": more calls than a bracket of doubles needs";
+        return failure.str();
+    }
+    if (calls > max_calls_by_places && unreachable(a, b, tolerance) && !subnormals_flushed()) {
+        failure << ": more calls than the places of the doubles need";
         return failure.str();
     }
     if (late_calls_at_an_end != 0) {

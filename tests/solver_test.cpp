@@ -19,6 +19,11 @@ double one_minus(double x)
     return 1.0 - x;
 }
 
+double minus_one(double x)
+{
+    return x - 1.0;
+}
+
 constexpr double ulp_of_one = 0x1p-52;
 
 // Changes class at 1 + ulp, exactly: x - c is exact for x near c.
@@ -89,22 +94,47 @@ std::vector<Case> cases()
         {"sine_on_the_demonstration_bracket", counted<std::sin>, 3.0, 4.0, 1e-9, 3.141592654399574,
          31},
 
-        // Tolerances that halving cannot reach. After b moves to 0, a climbs
-        // through -2^-1 ... -2^-1074; the next midpoint rounds back onto a, so
-        // the bracket is two neighbouring doubles around the change at 0, and
-        // f is not called there: 1076 calls for 1076 passes.
+        // A reversed bracket ends after its first pass even when the
+        // tolerance is negative: only the first pass runs, whatever the width.
+        {"reversed_bracket_with_negative_tolerance_makes_one_pass", counted<identity>, 1.0, -1.0,
+         -5.0, 0.0, 2},
+
+        // Tolerances at most the smallest spacing of doubles in the bracket,
+        // which no width can fall under: bisection in the order of the
+        // doubles. On [-1, 1] the places are -+(2^62 - 2^52); the first
+        // midpoint is place 0, +0, whose value moves b, and the 2^62 - 2^52
+        // places of [-1, 0] take 62 more passes, down to -tiniest and 0.
         {"zero_tolerance_ends_on_neighbouring_doubles", counted<identity>, -1.0, 1.0, 0.0, -tiniest,
-         1076, true},
-        {"negative_tolerance_ends_like_zero", counted<identity>, -1.0, 1.0, -1.0, -tiniest, 1076,
+         64, true},
+        {"negative_tolerance_ends_like_zero", counted<identity>, -1.0, 1.0, -1.0, -tiniest, 64,
          true},
         {"minus_infinity_tolerance_ends_like_zero", counted<identity>, -1.0, 1.0, -inf, -tiniest,
-         1076, true},
-        // 52 passes bring b down to 1 + 2^-52; the 53rd midpoint rounds onto a.
-        {"tolerance_below_the_spacing_of_doubles", counted<one_minus>, 1.0, 2.0, 1e-300, 1.0, 53},
-        // a climbs through 1 - 2^-k; at a = 1 - 2^-53 the 54th midpoint,
-        // 1 - 2^-54, is a tie that rounds to even, onto b = 1. That is the
-        // result, but f is not called at b, where it may be undefined.
-        {"midpoint_rounding_onto_b_is_not_evaluated", counted<plus_one>, 0.0, 1.0, 0.0, 1.0, 54},
+         64, true},
+        // 2^52 places between 1 and 2: 52 passes bring b down to 1 + 2^-52.
+        {"tolerance_below_the_spacing_of_doubles", counted<one_minus>, 1.0, 2.0, 1e-300,
+         1.0 + ulp_of_one, 53},
+        // The worst cases: just under 2^64 places from -largest to largest.
+        // The first midpoint is +0; the other 63 passes halve just under
+        // 2^63 places.
+        {"root_at_zero_on_the_widest_bracket", counted<identity>, -largest, largest, 0.0, -tiniest,
+         65, true},
+        {"root_at_one_on_the_widest_bracket", counted<minus_one>, -largest, largest, 0.0, 1.0, 65},
+        // Places 1 and 4: the midpoints are the places 2 and 3, both of the
+        // left class, and no call is made at b.
+        {"subnormal_bracket_by_places", counted<identity>, tiniest, 4 * tiniest, 0.0, 3 * tiniest,
+         3, true},
+        // The same bracket at a tolerance above its width halves once: the
+        // half-width 1.5 tiniest rounds to 2 tiniest (ties to even), and the
+        // midpoint is 3 tiniest. A fused multiply-add would give 2 tiniest.
+        {"subnormal_bracket_halved", counted<identity>, tiniest, 4 * tiniest, 1e-9, 3 * tiniest, 2,
+         true},
+        // The smallest spacing in [0.25, 1] is 2^-54, below the tolerance
+        // 1.5 * 2^-54, but that near 1 is 2^-53: halving climbs to
+        // a = 1 - 2^-53, where the midpoint 1 - 2^-54 is a tie that rounds
+        // to even, onto b = 1. That is the result, but f is not called at
+        // b, where it may be undefined.
+        {"midpoint_rounding_onto_b_is_not_evaluated", counted<plus_one>, 0.25, 1.0, 0x1.8p-54, 1.0,
+         54},
 
         // Ends whose midpoint rounds: [1, 1 + 3u] with u = 2^-52. The first
         // midpoint 1 + 1.5u is a tie that rounds to even, to 1 + 2u, where

@@ -23,6 +23,9 @@ inline bool subnormals_flushed()
     return x * 0.5 == 0.0;
 }
 
+// The program's cubic, from its own source file (the biseccion_cubic target).
+double pol(double x);
+
 inline double identity(double x)
 {
     return x;

@@ -6,5 +6,6 @@
 
 double sine_root()
 {
+    // std::sin, a plain function, goes to the library's compiled routine.
     return biseccion(std::sin, 3.0, 4.0, 1e-9);
 }

@@ -8,13 +8,27 @@
 int main()
 {
     // pi/2, to within 1e-12: the class of cos changes once in [1, 2]. A
-    // lambda without captures converts to the plain function pointer.
+    // lambda, with or without captures, goes to the header's template, which
+    // can inline it into the solver's loop.
     const double half_pi = biseccion([](double x) { return std::cos(x); }, 1.0, 2.0, 1e-12);
     std::printf("pi/2 = %.12f\n", half_pi);
+
+    // The cube root of k, with k captured: at a tolerance of 0 the solve
+    // ends on two neighbouring doubles, after at most 65 calls.
+    const double k = 2.0;
+    const biseccion_result cube_root =
+        biseccion_bracket([k](double x) { return x * x * x - k; }, 0.0, 2.0, 0.0);
+    std::printf("cbrt(2) in [%.17g, %.17g], %d calls\n", cube_root.lower, cube_root.upper,
+                cube_root.evaluations);
+    const bool found = cube_root.status == biseccion_status::bracketed &&
+                       std::nextafter(cube_root.lower, 2.0) == cube_root.upper &&
+                       cube_root.evaluations <= 65;
 
     // The program's second case, solved in a shared library, gives the same
     // double in every build.
     const double sine = sine_root();
     std::printf("sine root = %.17g\n", sine);
-    return std::fabs(half_pi - 1.5707963267948966) < 1e-12 && sine == 3.141592654399574 ? 0 : 1;
+    return std::fabs(half_pi - 1.5707963267948966) < 1e-12 && found && sine == 3.141592654399574
+               ? 0
+               : 1;
 }

@@ -1,0 +1,430 @@
+// Callables other than plain functions, and biseccion_bracket: every way of
+// giving f makes the same calls and gets the same bits as the compiled
+// routine given a plain function, and biseccion_bracket says what was found.
+
+#include "test_functions.h"
+
+#include <biseccion_routines.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::uint64_t bits(double x)
+{
+    std::uint64_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// The points f was called at, as bits, so that -0 and +0 differ.
+using Calls = std::vector<std::uint64_t>;
+
+// The plain function's calls go to a global: it has no other place.
+Calls recorded;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+template <double (*F)(double)>
+double recorded_call(double x)
+{
+    recorded.push_back(bits(x));
+    return F(x);
+}
+
+double sine(double x)
+{
+    return std::sin(x);
+}
+
+// Changes class between 1 + 2^-52 and 1 + 2^-51.
+double step_above_one(double x)
+{
+    return x > 1.0 + 0x1p-52 ? 1.0 : -1.0;
+}
+
+struct Problem {
+    const char* name;
+    double (*f)(double);
+    double (*recorded_f)(double);
+    double a;
+    double b;
+    double tolerance;
+    bool needs_subnormals;
+};
+
+void PrintTo(const Problem& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+template <double (*F)(double)>
+Problem problem(const char* name, double a, double b, double tolerance, bool needs_subnormals)
+{
+    return {name, F, recorded_call<F>, a, b, tolerance, needs_subnormals};
+}
+
+// Both kinds of midpoint, the demonstration's cases, and the brackets whose
+// digits a fused multiply-add or flush-to-zero would change.
+std::vector<Problem> problems()
+{
+    return {
+        problem<pol>("cubic", -2.0, 2.0, 1e-9, false),
+        problem<sine>("sine", 3.0, 4.0, 1e-9, false),
+        problem<identity>("identity_by_places", -1.0, 1.0, 0.0, true),
+        problem<step_above_one>("step_by_places", -largest, largest, -1.0, false),
+        problem<identity>("overflowing_width", -largest, largest / 2, 1.0, false),
+        problem<identity>("subnormal_bracket_halved", tiniest, 4 * tiniest, 1e-9, true),
+        problem<identity>("subnormal_bracket_by_places", tiniest, 4 * tiniest, 0.0, true),
+        problem<plus_one>("no_change", 0.25, 1.0, 0x1.8p-54, false),
+        problem<identity>("reversed", 1.0, -1.0, -5.0, false),
+    };
+}
+
+struct Solve {
+    biseccion_result result;
+    double root;  // what biseccion returned
+    Calls calls;  // of biseccion_bracket, then of biseccion
+};
+
+// Every field of the solve, bit for bit, and its calls, as one line.
+std::string describe(const Solve& s)
+{
+    std::ostringstream out;
+    out << std::hex << "root " << bits(s.result.root) << ", lower " << bits(s.result.lower)
+        << ", upper " << bits(s.result.upper) << ", status " << static_cast<int>(s.result.status)
+        << ", biseccion " << bits(s.root) << std::dec << ", " << s.result.evaluations
+        << " evaluations, calls";
+    for (const std::uint64_t call : s.calls) {
+        out << ' ' << std::hex << call;
+    }
+    return out.str();
+}
+
+Solve solve_pointer(const Problem& p)
+{
+    recorded.clear();
+    Solve s{biseccion_bracket(p.recorded_f, p.a, p.b, p.tolerance), 0.0, {}};
+    s.root = biseccion(p.recorded_f, p.a, p.b, p.tolerance);
+    s.calls = recorded;
+    return s;
+}
+
+// f, recording the points it is called at in `points`.
+auto recorder(double (*f)(double), Calls& points)
+{
+    return [f, &points](double x) {
+        points.push_back(bits(x));
+        return f(x);
+    };
+}
+
+using Recorder = decltype(recorder(nullptr, std::declval<Calls&>()));
+
+// A function object of a class of its own, with a call operator that is not
+// const.
+class CountingRecorder {
+public:
+    CountingRecorder(double (*f)(double), Calls& points) : f_(f), calls_(&points) {}
+    double operator()(double x)
+    {
+        calls_->push_back(bits(x));
+        return f_(x);
+    }
+
+private:
+    double (*f_)(double);
+    Calls* calls_;
+};
+
+// Each way of giving f to the templates, or to the library's compiled method
+// through a reference; each solves the problem with both routines.
+using Kind = std::function<Solve(const Problem&)>;
+
+template <typename F>
+Solve solve_with(F&& f, const Problem& p, const Calls& points)
+{
+    Solve s{biseccion_bracket(f, p.a, p.b, p.tolerance), 0.0, {}};
+    s.root = biseccion(f, p.a, p.b, p.tolerance);
+    s.calls = points;
+    return s;
+}
+
+std::vector<std::pair<const char*, Kind>> kinds()
+{
+    return {
+        {"capturing lambda",
+         [](const Problem& p) {
+             Calls points;
+             return solve_with(recorder(p.f, points), p, points);
+         }},
+        {"function object with a call operator that is not const",
+         [](const Problem& p) {
+             Calls points;
+             CountingRecorder f(p.f, points);
+             return solve_with(f, p, points);
+         }},
+        {"const function object",
+         [](const Problem& p) {
+             Calls points;
+             const auto f = recorder(p.f, points);
+             return solve_with(f, p, points);
+         }},
+        {"std::function",
+         [](const Problem& p) {
+             Calls points;
+             return solve_with(std::function<double(double)>(recorder(p.f, points)), p, points);
+         }},
+        {"std::reference_wrapper",
+         [](const Problem& p) {
+             Calls points;
+             CountingRecorder f(p.f, points);
+             return solve_with(std::ref(f), p, points);
+         }},
+        {"the library's compiled method, through a reference",
+         [](const Problem& p) {
+             Calls points;
+             auto f = recorder(p.f, points);
+             const biseccion_detail::function_ref ref{&f,
+                                                      &biseccion_detail::call_referenced<Recorder>};
+             Solve s{biseccion_detail::bisect_referenced(ref, p.a, p.b, p.tolerance), 0.0, {}};
+             s.root = biseccion_detail::bisect_referenced(ref, p.a, p.b, p.tolerance).root;
+             s.calls = points;
+             return s;
+         }},
+    };
+}
+
+class EveryCallable : public testing::TestWithParam<Problem> {};
+
+TEST_P(EveryCallable, GivesThePointerRoutinesCallsAndBits)
+{
+    const Problem& p = GetParam();
+    if (p.needs_subnormals && subnormals_flushed()) {
+        GTEST_SKIP() << "this process flushes subnormals to zero";
+    }
+    const Solve expected = solve_pointer(p);
+    ASSERT_EQ(expected.calls.size(), static_cast<std::size_t>(2 * expected.result.evaluations));
+
+    for (const auto& kind : kinds()) {
+        SCOPED_TRACE(kind.first);
+        EXPECT_EQ(describe(kind.second(p)), describe(expected));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Biseccion, EveryCallable, testing::ValuesIn(problems()),
+                         [](const testing::TestParamInfo<Problem>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A result that converts to double: a float keeps the class of every value
+// of a step of +-1.
+TEST(Callables, AResultThatConvertsToDoubleIsTakenAsADouble)
+{
+    const Problem p = problems().at(3);
+    Calls points;
+    const auto single = [&p, &points](double x) {
+        points.push_back(bits(x));
+        return static_cast<float>(p.f(x));
+    };
+    EXPECT_EQ(describe(solve_with(single, p, points)), describe(solve_pointer(p)));
+}
+
+template <typename Solve>
+bool lets_domain_error_through(Solve solve)
+{
+    try {
+        solve();
+    } catch (const std::domain_error&) {
+        return true;
+    }
+    return false;
+}
+
+// Whichever way the method runs, an exception from f reaches the caller.
+TEST(Callables, AnExceptionFromTheFunctionPassesThrough)
+{
+    int made = 0;
+    const auto third_call_throws = [&made](double x) {
+        if (++made == 3) {
+            throw std::domain_error("outside the domain");
+        }
+        return x;
+    };
+    EXPECT_TRUE(lets_domain_error_through([&] { biseccion(third_call_throws, -1.0, 1.0, 1e-9); }));
+    EXPECT_EQ(made, 3);
+    made = 0;
+    const biseccion_detail::function_ref ref{
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): cast back by call_referenced
+        const_cast<void*>(static_cast<const void*>(&third_call_throws)),
+        &biseccion_detail::call_referenced<decltype(third_call_throws) const>};
+    EXPECT_TRUE(lets_domain_error_through(
+        [&] { biseccion_detail::bisect_referenced(ref, -1.0, 1.0, 1e-9); }));
+    EXPECT_EQ(made, 3);
+}
+
+// Eight threads solve x^2 = k at once, each with its own k, and each gets the
+// root that a solve alone gets.
+TEST(Callables, SolvesOnSeveralThreadsKeepTheirOwnParameters)
+{
+    constexpr int threads = 8;
+    const auto root_of = [](double k) {
+        return biseccion([k](double x) { return x * x - k; }, 0.0, 4.0, 0.0);
+    };
+    std::array<double, threads> alone{};
+    for (int i = 0; i < threads; ++i) {
+        alone.at(i) = root_of(i + 1.0);
+    }
+    std::array<double, threads> together{};
+    std::vector<std::thread> running;
+    running.reserve(threads);
+    for (int i = 0; i < threads; ++i) {
+        running.emplace_back([&together, &root_of, i] {
+            for (int repeat = 0; repeat < 2000; ++repeat) {
+                together.at(i) = root_of(i + 1.0);
+            }
+        });
+    }
+    for (std::thread& t : running) {
+        t.join();
+    }
+    for (int i = 0; i < threads; ++i) {
+        EXPECT_EQ(together.at(i), alone.at(i)) << "k = " << i + 1;
+        // At a tolerance of 0 the ends are neighbours around the change of
+        // class: the root is within one double of sqrt(k).
+        const double root = std::sqrt(i + 1.0);
+        EXPECT_GE(alone.at(i), std::nextafter(root, 0.0)) << "k = " << i + 1;
+        EXPECT_LE(alone.at(i), std::nextafter(root, inf)) << "k = " << i + 1;
+    }
+}
+
+struct Found {
+    const char* name;
+    double (*f)(double);
+    double a;
+    double b;
+    double tolerance;
+    biseccion_result result;
+    bool needs_subnormals = false;
+};
+
+void PrintTo(const Found& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+double small_root(double x)
+{
+    return x * x * x - 1e-300;
+}
+
+class BracketCase : public testing::TestWithParam<Found> {};
+
+TEST_P(BracketCase, SaysWhatWasFound)
+{
+    const Found& c = GetParam();
+    if (c.needs_subnormals && subnormals_flushed()) {
+        GTEST_SKIP() << "this process flushes subnormals to zero";
+    }
+    calls = 0;
+    const biseccion_result r = biseccion_bracket(c.f, c.a, c.b, c.tolerance);
+    EXPECT_EQ(calls, r.evaluations);
+    EXPECT_EQ(describe({r, r.root, {}}), describe({c.result, c.result.root, {}}));
+}
+
+constexpr double below_one = 1.0 - 0x1p-53;
+constexpr double just_below_one = 1.0 - 0x1p-30;  // 1 - 2^-30, within 1e-9 of 1
+const double small = std::cbrt(1e-300);
+
+std::vector<Found> found_cases()
+{
+    using S = biseccion_status;
+    const double u = 0x1p-52;
+    return {
+        {"cubic",
+         counted<pol>,
+         -2.0,
+         2.0,
+         1e-9,
+         {-1.2486314652487636, -1.2486314661800861, -1.2486314652487636, 33, S::bracketed}},
+        // sin(0) = 0 is non-negative, like every later value: the root at a
+        // is never confirmed, and a climbs to within 1e-9 of b.
+        {"root_at_a",
+         counted<std::sin>,
+         0.0,
+         1.0,
+         1e-9,
+         {just_below_one, just_below_one, 1.0, 31, S::unconfirmed}},
+        {"no_root",
+         counted<plus_one>,
+         1.0,
+         2.0,
+         1e-9,
+         {1.0 + just_below_one, 1.0 + just_below_one, 2.0, 31, S::unconfirmed}},
+        // At a tolerance of 0, nothing changed class: a ends on the double
+        // below b.
+        {"no_root_by_places",
+         counted<plus_one>,
+         0.0,
+         1.0,
+         0.0,
+         {below_one, below_one, 1.0, 63, S::unconfirmed}},
+        {"reversed", counted<identity>, 1.0, -1.0, 1e-9, {0.0, 1.0, -1.0, 2, S::invalid}},
+        {"nan_tolerance",
+         counted<identity>,
+         -1.0,
+         1.0,
+         not_a_number,
+         {0.0, -1.0, 1.0, 2, S::invalid}},
+        {"infinite_end", counted<identity>, -1.0, inf, 1e-9, {inf, -1.0, inf, 2, S::invalid}},
+        {"equal_ends", counted<identity>, 1.0, 1.0, 1e-9, {1.0, 1.0, 1.0, 2, S::invalid}},
+        // Neighbours: the first midpoint 1 + u/2 is a tie that rounds to
+        // even, onto a = 1, which keeps its class.
+        {"neighbours_midpoint_on_a",
+         counted<plus_one>,
+         1.0,
+         1.0 + u,
+         1e-9,
+         {1.0, 1.0, 1.0 + u, 2, S::unconfirmed}},
+        // The first midpoint of [1 + u, 1 + 2u] rounds onto b (1 + 2u has
+        // the even significand), where f has a's class: a moves onto b.
+        {"neighbours_midpoint_on_b",
+         counted<plus_one>,
+         1.0 + u,
+         1.0 + 2 * u,
+         1e-9,
+         {1.0 + 2 * u, 1.0 + 2 * u, 1.0 + 2 * u, 2, S::unconfirmed}},
+        // x^3 - 1e-300 changes class at 1e-100. At 1e-9 every midpoint
+        // moves b down; at 0 the places close in on the change itself.
+        {"small_root",
+         counted<small_root>,
+         0.0,
+         1.0,
+         1e-9,
+         {0x1p-30, 0.0, 0x1p-30, 31, S::bracketed}},
+        {"small_root_by_places",
+         counted<small_root>,
+         0.0,
+         1.0,
+         0.0,
+         {small, std::nextafter(small, 0.0), small, 63, S::bracketed}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Biseccion, BracketCase, testing::ValuesIn(found_cases()),
+                         [](const testing::TestParamInfo<Found>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
