@@ -247,22 +247,27 @@ double halve(F& f, solve_state& s, double tolerance)
     }
 }
 
-// Bisection in the order of the doubles, from places pa < pb - 1; returns the
-// last midpoint. The gap between the places halves in every pass, so the ends
-// are neighbours after at most 64 passes.
+// The number of places from pa up to pb >= pa. It can exceed the largest
+// int64 (from -DBL_MAX to DBL_MAX), not the largest uint64.
+inline std::uint64_t places_between(std::int64_t pa, std::int64_t pb)
+{
+    return static_cast<std::uint64_t>(pb) - static_cast<std::uint64_t>(pa);
+}
+
+// Bisection in the order of the doubles, from places more than one apart;
+// returns the last midpoint. The gap between the places halves in every
+// pass, so the ends are neighbours after at most 64 passes.
 template <class F>
 double halve_places(F& f, solve_state& s, std::int64_t pa, std::int64_t pb)
 {
     double m = 0.0;
     do {
-        // pb - pa can exceed the largest int64 (-DBL_MAX to DBL_MAX), not
-        // the largest uint64; the halved gap is again an int64. Unsigned
-        // division rounds the midpoint toward pa.
-        const std::uint64_t gap = static_cast<std::uint64_t>(pb) - static_cast<std::uint64_t>(pa);
-        const std::int64_t pm = pa + static_cast<std::int64_t>(gap / 2);
+        // The halved gap fits an int64 again; unsigned division rounds the
+        // midpoint toward pa.
+        const std::int64_t pm = pa + static_cast<std::int64_t>(places_between(pa, pb) / 2);
         m = double_at(pm);
         (take_midpoint(f, s, m) ? pb : pa) = pm;
-    } while (static_cast<std::uint64_t>(pb) - static_cast<std::uint64_t>(pa) > 1);
+    } while (places_between(pa, pb) > 1);
     return m;
 }
 
@@ -293,8 +298,9 @@ biseccion_result bisect(F& f, double a, double b, double tolerance)
     // program's own cases pay nothing measurable for the choice.
     const std::int64_t pa = finite ? place_of(a) : 0;
     const std::int64_t pb = finite ? place_of(b) : 0;
-    if (finite && pa<pb&& static_cast<std::uint64_t>(pb) - static_cast<std::uint64_t>(pa)> 1 &&
-        tolerance <= smallest_spacing(a, b, pa, pb)) {
+    // a < b, and not neighbouring doubles.
+    const bool spaced = finite && pa < pb && places_between(pa, pb) > 1;
+    if (spaced && tolerance <= smallest_spacing(a, b, pa, pb)) {
         root = halve_places(f, s, pa, pb);
     } else {
         root = halve(f, s, tolerance);

@@ -19,6 +19,12 @@ double one_minus(double x)
     return 1.0 - x;
 }
 
+// Negative exactly where the sign bit is set: -0 is negative, +0 is not.
+double sign_bit_clear(double x)
+{
+    return std::signbit(x) ? -1.0 : 1.0;
+}
+
 double minus_one(double x)
 {
     return x - 1.0;
@@ -113,6 +119,22 @@ std::vector<Case> cases()
         // 2^52 places between 1 and 2: 52 passes bring b down to 1 + 2^-52.
         {"tolerance_below_the_spacing_of_doubles", counted<one_minus>, 1.0, 2.0, 1e-300,
          1.0 + ulp_of_one, 53},
+        // The smallest spacing in [-4, -1] is 2^-52, just below -1: at that
+        // tolerance, 2^53 + 2^52 places take 54 passes, and a ends on the
+        // double below -1; just above it, halving takes 54 passes of the
+        // width 3 * 2^-k, and rounds a onto that double on the last.
+        {"tolerance_equal_to_the_spacing_below_b_goes_by_places", counted<plus_one>, -4.0, -1.0,
+         ulp_of_one, -(1.0 + ulp_of_one), 54},
+        {"tolerance_above_the_spacing_below_b_halves", counted<plus_one>, -4.0, -1.0,
+         1.5 * ulp_of_one, -(1.0 + ulp_of_one), 55},
+        // The midpoint at place 0 is +0, never -0: its sign bit moves b
+        // there, and a climbs to -tiniest.
+        {"zero_midpoint_is_positive_zero", counted<sign_bit_clear>, -1.0, 1.0, 0.0, -tiniest, 64,
+         true},
+        // Neighbouring ends are not bisected by places: their one pass
+        // halves, and the midpoint 1 + 1.5u, a tie, rounds to even, onto b.
+        {"neighbouring_ends_at_zero_tolerance_halve_once", counted<plus_one>, 1.0 + ulp_of_one,
+         1.0 + 2 * ulp_of_one, 0.0, 1.0 + 2 * ulp_of_one, 2},
         // The worst cases: just under 2^64 places from -largest to largest.
         // The first midpoint is +0; the other 63 passes halve just under
         // 2^63 places.
