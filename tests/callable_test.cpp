@@ -241,6 +241,33 @@ TEST(Callables, AResultThatConvertsToDoubleIsTakenAsADouble)
     EXPECT_EQ(describe(solve_with(single, p, points)), describe(solve_pointer(p)));
 }
 
+double identity_noexcept(double x) noexcept
+{
+    return x;
+}
+
+// Plain functions, noexcept ones too, and function pointers reach the
+// compiled routine; every other callable, the template. A float function
+// cannot convert to double (*)(double), so it is a callable like any other.
+using biseccion_detail::takes_callable;
+static_assert(!takes_callable<double (&)(double)>::value, "a function's name");
+static_assert(!takes_callable<decltype(identity_noexcept)&>::value, "a noexcept function");
+static_assert(!takes_callable<double (*)(double)>::value, "a function pointer");
+static_assert(!takes_callable<double (*const&)(double) noexcept>::value, "a pointer variable");
+static_assert(takes_callable<float (*)(float)>::value, "a function of another type");
+static_assert(takes_callable<std::function<double(double)>&>::value, "std::function");
+static_assert(!takes_callable<double (*)(double, double)>::value, "two arguments");
+static_assert(!takes_callable<const char*>::value, "not callable");
+
+TEST(Callables, EveryKindOfFunctionTakesOnePath)
+{
+    const double expected = biseccion(identity, -1.0, 1.0, 1e-9);
+    EXPECT_EQ(biseccion(identity_noexcept, -1.0, 1.0, 1e-9), expected);
+    EXPECT_EQ(biseccion(&identity_noexcept, -1.0, 1.0, 1e-9), expected);
+    EXPECT_EQ(biseccion([](float x) { return x; }, -1.0, 1.0, 1e-9), expected);
+    EXPECT_EQ(biseccion([](double x) noexcept { return x; }, -1.0, 1.0, 1e-9), expected);
+}
+
 template <typename Solve>
 bool lets_domain_error_through(Solve solve)
 {
