@@ -12,8 +12,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "in [-2, 2], and pi as the root of the sine in [3, 4]. It prints a\n"
     "four-line report.\n"
     "\n"
-    "The package also holds the solver and the cubic as a static C++ library,\n"
-    "with its header, a CMake package and a pkg-config file.")
+    "The package also holds the solver as a static C++ library, with its\n"
+    "header, a CMake package and a pkg-config file.")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
