@@ -8,6 +8,9 @@
 
 #include <cstdio>
 
+// As a header of this program's own would declare it.
+double pol(double x);
+
 // 5x^3 + 4x^2 - 2x + 1, in Horner's form. With contraction on, the compiler
 // may fuse it, which moves its value near the root in the sixth digit, but
 // not its class at any of the solver's midpoints.
