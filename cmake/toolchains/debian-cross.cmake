@@ -13,4 +13,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR ${biseccion_qemu} -L /usr/${biseccion_triple})
+# -DCMAKE_CROSSCOMPILING_EMULATOR= (empty) builds with none, as a package
+# build for another architecture does: the tests are then built, not run.
+if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${biseccion_qemu} -L /usr/${biseccion_triple})
+endif()

@@ -1,0 +1,77 @@
+# Sourced by .ci/run: the library as other builds make and use it: shared,
+# Debug and Release in one prefix, and inside a parent project that exports
+# a library of its own.
+
+step_shared_library() {
+    step "a shared library: its SONAME, its exports, and its callers"
+    local dir=build-ci/shared prefix_shared="$root/build-ci/shared-prefix"
+    rm -rf "$dir" "$prefix_shared"
+    cmake -S . -B "$dir" -G Ninja -DBUILD_SHARED_LIBS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+        -DBISECCION_BUILD_BENCHMARK=OFF >/dev/null
+    cmake --build "$dir"
+    run_suite "$dir" 0
+    cmake --install "$dir" --prefix "$prefix_shared" >/dev/null
+    local library="$prefix_shared/lib/libbiseccion.so.2"
+    [ -L "$prefix_shared/lib/libbiseccion.so" ] && [ -L "$library" ] || fail "the library's links"
+    readelf -d "$library" | grep -q 'SONAME.*\[libbiseccion\.so\.2\]' || fail "the SONAME"
+    nm -D --defined-only "$library" | awk '{print $3}' | c++filt | sort >build-ci/exports.txt
+    printf '%s\n' 'biseccion(double (*)(double), double, double, double)' \
+        'biseccion_bracket(double (*)(double), double, double, double)' \
+        'biseccion_detail::bisect_referenced(biseccion_detail::function_ref, double, double, double)' |
+        sort | diff - build-ci/exports.txt || fail "the shared library's exports"
+    local caller=build-ci/caller-shared
+    cmake -S tests/caller -B "$caller" -DCMAKE_PREFIX_PATH="$prefix_shared" \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+    cmake --build "$caller" >/dev/null
+    "$caller/caller" && "$caller/cubic" && "$caller/callables"
+    ldd "$caller/caller" | grep -q "$library" || fail "the find_package caller does not use the shared library"
+    LD_LIBRARY_PATH="$prefix_shared/lib" pkg_config_caller "$prefix_shared/lib/pkgconfig"
+}
+
+step_two_configurations() {
+    step "Debug and Release installed into one prefix"
+    local prefix_both="$root/build-ci/both-prefix" config
+    rm -rf "$prefix_both"
+    for config in Debug Release; do
+        cmake -S . -B "build-ci/config-$config" -G Ninja -DCMAKE_BUILD_TYPE=$config \
+            -DBISECCION_BUILD_TESTS=OFF -DBISECCION_BUILD_BENCHMARK=OFF >/dev/null
+        cmake --build "build-ci/config-$config" >/dev/null
+        cmake --install "build-ci/config-$config" --prefix "$prefix_both" >/dev/null
+    done
+    [ -f "$prefix_both/lib/libbiseccion.a" ] && [ -f "$prefix_both/lib/libbiseccion_d.a" ] ||
+        fail "two archives"
+    local expected_library
+    for config in Debug Release; do
+        expected_library=libbiseccion.a
+        [ $config = Debug ] && expected_library=libbiseccion_d.a
+        cmake -S tests/caller -B "build-ci/caller-$config" -G Ninja -DCMAKE_BUILD_TYPE=$config \
+            -DCMAKE_PREFIX_PATH="$prefix_both" >/dev/null
+        cmake --build "build-ci/caller-$config" --verbose | grep -q "lib/$expected_library" ||
+            fail "the $config caller does not link $expected_library"
+        "build-ci/caller-$config/caller" >/dev/null
+    done
+}
+
+step_exporting_parent() {
+    step "a parent that installs and exports a library linking biseccion"
+    local dir=build-ci/parent
+    rm -rf "$dir"
+    cmake -S tests/parent -B "$dir/build" -DBISECCION_SOURCE_DIR="$root" \
+        -DCMAKE_INSTALL_PREFIX="$root/$dir/prefix" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+    cmake --build "$dir/build" >/dev/null
+    cmake --install "$dir/build" >/dev/null
+    # biseccion's library and package files, and nothing of its program or
+    # documentation; the parent's README is its own.
+    (cd "$dir/prefix" && find . -type f | sort) >build-ci/parent-files.txt
+    printf '%s\n' ./include/biseccion_routines.h ./include/roots.h \
+        ./lib/cmake/biseccion/biseccionConfig.cmake ./lib/cmake/biseccion/biseccionConfigVersion.cmake \
+        ./lib/cmake/biseccion/biseccionTargets-noconfig.cmake ./lib/cmake/biseccion/biseccionTargets.cmake \
+        ./lib/cmake/roots/rootsConfig.cmake ./lib/cmake/roots/rootsTargets-noconfig.cmake \
+        ./lib/cmake/roots/rootsTargets.cmake ./lib/libbiseccion.a ./lib/libroots.a \
+        ./lib/pkgconfig/biseccion.pc ./share/doc/roots/README.md |
+        diff - build-ci/parent-files.txt || fail "the parent's install"
+    cmp "$dir/prefix/share/doc/roots/README.md" tests/parent/README.md || fail "the parent's README"
+    cmake -S tests/parent/consumer -B "$dir/consumer" -DCMAKE_PREFIX_PATH="$root/$dir/prefix" >/dev/null
+    cmake --build "$dir/consumer" >/dev/null
+    "$dir/consumer/consumer"
+}

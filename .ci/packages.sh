@@ -1,0 +1,134 @@
+# Sourced by .ci/run: the Debian packages as the README makes them, and the
+# relocatable and source archives.
+
+# package_field DEB FIELD: a field of a package's control file.
+package_field() {
+    dpkg-deb -f "$1" "$2"
+}
+
+# make_packages DIR: the README's package block, run in DIR (a clone of this
+# checkout), which leaves the packages in DIR/build-package.
+make_packages() {
+    local commands
+    commands=$(readme_block package)
+    [ -n "$commands" ] || fail "no packaging commands in the README"
+    git clone -q "$root" "$1"
+    # CI runs as root, and may have no sudo; the install line comes later.
+    (cd "$1" && bash -euo pipefail -c "$(grep -v '^sudo apt install' <<<"${commands//sudo /}")" \
+        >"$1.log" 2>&1) || {
+        tail -n 40 "$1.log"
+        fail "the README's package block"
+    }
+}
+
+step_packages() {
+    step "packages: the README's .debs, lintian, reproducibility"
+    need build-essential debhelper cmake libgtest-dev lintian
+    local arch version first second
+    arch=$(dpkg --print-architecture)
+    version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+    first="$root/build-ci/packages-first"
+    rm -rf "$first" && make_packages "$first"
+    local program="$first/build-package/biseccion_${version}_$arch.deb"
+    local dev="$first/build-package/libbiseccion-dev_${version}_$arch.deb"
+    [ -f "$program" ] && [ -f "$dev" ] || fail "no biseccion and libbiseccion-dev packages for $arch"
+
+    # Fields and contents.
+    [ "$(package_field "$program" Section)" = math ] || fail "biseccion's section"
+    [ "$(package_field "$dev" Section)" = libdevel ] || fail "libbiseccion-dev's section"
+    [ "$(package_field "$dev" Multi-Arch)" = same ] || fail "libbiseccion-dev's Multi-Arch"
+    package_field "$program" Depends | grep -q libc6 || fail "biseccion has no shared-library dependencies"
+    local multiarch
+    multiarch=$(dpkg-architecture -q DEB_HOST_MULTIARCH)
+    dpkg-deb -c "$program" | awk '{print $6}' | grep -v '/$' | sort >build-ci/program-files.txt
+    dpkg-deb -c "$dev" | awk '{print $6}' | grep -v '/$' | sort >build-ci/dev-files.txt
+    printf '%s\n' ./usr/bin/biseccion ./usr/share/doc/biseccion/changelog.gz \
+        ./usr/share/doc/biseccion/copyright ./usr/share/man/man1/biseccion.1.gz |
+        diff - build-ci/program-files.txt || fail "biseccion's files"
+    for file in ./usr/include/biseccion_routines.h "./usr/lib/$multiarch/libbiseccion.a" \
+        "./usr/lib/$multiarch/cmake/biseccion/biseccionConfig.cmake" \
+        "./usr/lib/$multiarch/pkgconfig/biseccion.pc" \
+        ./usr/share/doc/libbiseccion-dev/changelog.gz ./usr/share/doc/libbiseccion-dev/copyright; do
+        grep -qxF "$file" build-ci/dev-files.txt || fail "libbiseccion-dev has no $file"
+    done
+
+    # lintian prints nothing (but, as root, that it runs as root).
+    lintian -I --pedantic "$program" "$dev" >build-ci/lintian.log 2>&1 || true
+    if grep -v '^running with root privileges is not recommended!$' build-ci/lintian.log; then
+        fail "lintian"
+    fi
+
+    # The same bytes from a second run, in another folder on another file
+    # system (tmpfs), later; and the caller's SOURCE_DATE_EPOCH wins.
+    second=$(mktemp -d -p /dev/shm)
+    sleep 1
+    make_packages "$second/elsewhere"
+    cmp "$program" "$second/elsewhere/build-package/$(basename "$program")" ||
+        fail "biseccion is not reproducible"
+    cmp "$dev" "$second/elsewhere/build-package/$(basename "$dev")" ||
+        fail "libbiseccion-dev is not reproducible"
+    rm -rf "$second"
+    local third
+    third=$(mktemp -d -p "$root/build-ci")
+    (cd "$third" && git -C "$root" archive HEAD | tar -x && SOURCE_DATE_EPOCH=1000000000 \
+        DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -b -us -uc >../epoch.log 2>&1) ||
+        fail "a build with SOURCE_DATE_EPOCH"
+    dpkg-deb -c "$(dirname "$third")"/biseccion_*.deb | grep -q ' 2001-09-09 01:46 ./usr/bin/biseccion$' ||
+        fail "the caller's SOURCE_DATE_EPOCH is not the packages' time"
+    rm -rf "$third" "$(dirname "$third")"/*.deb "$(dirname "$third")"/*.changes "$(dirname "$third")"/*.buildinfo
+
+    # The packaged program, the unpacked development files for a
+    # find_package caller, and the installed packages for pkg-config.
+    local unpacked="$first/unpacked"
+    dpkg-deb -x "$program" "$unpacked" && dpkg-deb -x "$dev" "$unpacked"
+    "$unpacked/usr/bin/biseccion" | cmp - "$expected"
+    ! objdump -h "$unpacked/usr/lib/$multiarch/libbiseccion.a" | grep -q '\.gnu\.lto_' ||
+        fail "the packaged library holds link-time bytecode"
+    cmake -S tests/caller -B build-ci/caller-unpacked -DCMAKE_PREFIX_PATH="$unpacked/usr" \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+    cmake --build build-ci/caller-unpacked >/dev/null
+    build-ci/caller-unpacked/caller && build-ci/caller-unpacked/cubic
+    apt-get install -y -q "$program" "$dev" >/dev/null
+    /usr/bin/biseccion | cmp - "$expected"
+    MANWIDTH=80 man biseccion | grep -q 'no se pudo escribir el informe' || fail "man biseccion"
+    [ "$(pkg-config --cflags --libs biseccion)" = "-lbiseccion" ] ||
+        fail "pkg-config under /usr gives '$(pkg-config --cflags --libs biseccion)'"
+    pkg_config_caller ""
+    local compiler
+    for compiler in g++-11 clang++; do
+        (cd build-ci && $compiler -o caller-$compiler "$root/tests/caller/main.cpp" \
+            "$root/tests/caller/demo_roots.cpp" $(pkg-config --cflags --libs biseccion) &&
+            ./caller-$compiler) || fail "$compiler and the packaged library"
+    done
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q biseccion libbiseccion-dev >/dev/null
+}
+
+step_archives() {
+    step "a relocatable .tar.gz, and the source archive under a folder named build"
+    local dir=build-ci/archive
+    rm -rf "$dir"
+    cmake -S . -B "$dir" -DCMAKE_INSTALL_PREFIX=/opt/biseccion -DBISECCION_BUILD_TESTS=OFF \
+        -DBISECCION_BUILD_BENCHMARK=OFF >/dev/null
+    cmake --build "$dir" >/dev/null
+    (cd "$dir" && cpack -G TGZ >/dev/null)
+    local archive
+    archive=$(find "$dir" -maxdepth 1 -name 'biseccion-*.tar.gz')
+    [ -n "$archive" ] || fail "cpack made no .tar.gz"
+    # Its pkg-config file is right wherever the archive is unpacked.
+    mkdir "$dir/unpacked" && tar -xzf "$archive" -C "$dir/unpacked"
+    local pc_file
+    pc_file=$(find "$dir/unpacked" -name biseccion.pc)
+    [ -n "$pc_file" ] || fail "no biseccion.pc in the archive"
+    pkg_config_caller "$root/$(dirname "$pc_file")"
+
+    # The sources, from a checkout whose path holds /build/.
+    local checkout
+    checkout=$(mktemp -d)/build/biseccion
+    mkdir -p "$checkout" && git archive HEAD | tar -x -C "$checkout"
+    cmake -S "$checkout" -B "$checkout/build" -DBISECCION_BUILD_TESTS=OFF >/dev/null
+    (cd "$checkout/build" && cpack --config CPackSourceConfig.cmake >/dev/null)
+    tar -tzf "$checkout"/build/biseccion-*-Source.tar.gz | sed 's|^[^/]*/||' | sort >build-ci/sources.txt
+    git ls-files | sort | comm -23 - build-ci/sources.txt | grep . && fail "sources missing from the archive"
+    ! grep -q '^build/' build-ci/sources.txt || fail "the source archive holds the build folder"
+    rm -rf "$(dirname "$(dirname "$checkout")")"
+}
