@@ -91,7 +91,8 @@ step_packages() {
     apt-get install -y -q "$program" "$dev" >/dev/null
     /usr/bin/biseccion | cmp - "$expected"
     MANWIDTH=80 man biseccion | grep -q 'no se pudo escribir el informe' || fail "man biseccion"
-    [ "$(pkg-config --cflags --libs biseccion)" = "-lbiseccion" ] ||
+    # pkg-config ends its flags with a space.
+    [ "$(pkg-config --cflags --libs biseccion | xargs)" = "-lbiseccion" ] ||
         fail "pkg-config under /usr gives '$(pkg-config --cflags --libs biseccion)'"
     pkg_config_caller ""
     local compiler
