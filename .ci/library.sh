@@ -46,7 +46,8 @@ step_two_configurations() {
         [ $config = Debug ] && expected_library=libbiseccion_d.a
         cmake -S tests/caller -B "build-ci/caller-$config" -G Ninja -DCMAKE_BUILD_TYPE=$config \
             -DCMAKE_PREFIX_PATH="$prefix_both" >/dev/null
-        cmake --build "build-ci/caller-$config" --verbose | grep -q "lib/$expected_library" ||
+        cmake --build "build-ci/caller-$config" --verbose >"build-ci/caller-$config.log"
+        grep -q "lib/$expected_library" "build-ci/caller-$config.log" ||
             fail "the $config caller does not link $expected_library"
         "build-ci/caller-$config/caller" >/dev/null
     done
