@@ -14,7 +14,9 @@ set(CPACK_STRIP_FILES ON)
 # top of this checkout (build, build-*, obj-*), and nothing else: the
 # patterns are anchored at the source folder, so that a checkout under a
 # folder named /build still gives every source.
-string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" source_dir_pattern "${PROJECT_SOURCE_DIR}")
+# Each regular-expression character of the folder's name is escaped with a
+# backslash, itself doubled for CPack's configuration file.
+string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\\\\\1" source_dir_pattern "${PROJECT_SOURCE_DIR}")
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES
     "^${source_dir_pattern}/\\\\.git/"
