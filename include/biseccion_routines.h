@@ -80,8 +80,8 @@
 //  - With finite a < b and one change of class in [a, b], the result lies
 //    within one tolerance of it, or is one of its two neighbouring doubles
 //    when the tolerance is at most the smallest spacing. With none, every
-//    pass moves a, and the result lies within one tolerance below b, or is
-//    the double below b when the tolerance is at most the smallest spacing.
+//    pass moves a: the result lies within one tolerance below b, and in the
+//    order of the doubles it is the double below b.
 //  - A NaN end, a NaN tolerance or a reversed bracket (b < a) make exactly one
 //    pass and return its midpoint (NaN for a NaN end or an infinite left end).
 //  - The same arguments give the same calls of f and the same result, bit for
