@@ -342,7 +342,12 @@ struct Found {
     double a;
     double b;
     double tolerance;
-    biseccion_result result;
+    // What biseccion_bracket returns.
+    double root;
+    double lower;
+    double upper;
+    int evaluations;
+    biseccion_status status;
     bool needs_subnormals = false;
 };
 
@@ -367,7 +372,8 @@ TEST_P(BracketCase, SaysWhatWasFound)
     calls = 0;
     const biseccion_result r = biseccion_bracket(c.f, c.a, c.b, c.tolerance);
     EXPECT_EQ(calls, r.evaluations);
-    EXPECT_EQ(describe({r, r.root, {}}), describe({c.result, c.result.root, {}}));
+    const biseccion_result expected{c.root, c.lower, c.upper, c.evaluations, c.status};
+    EXPECT_EQ(describe({r, r.root, {}}), describe({expected, expected.root, {}}));
 }
 
 constexpr double below_one = 1.0 - 0x1p-53;
@@ -378,75 +384,43 @@ std::vector<Found> found_cases()
 {
     using S = biseccion_status;
     const double u = 0x1p-52;
+    // clang-format off
     return {
-        {"cubic",
-         counted<pol>,
-         -2.0,
-         2.0,
-         1e-9,
-         {-1.2486314652487636, -1.2486314661800861, -1.2486314652487636, 33, S::bracketed}},
+        {"cubic", counted<pol>, -2.0, 2.0, 1e-9,
+         -1.2486314652487636, -1.2486314661800861, -1.2486314652487636, 33, S::bracketed},
         // sin(0) = 0 is non-negative, like every later value: the root at a
         // is never confirmed, and a climbs to within 1e-9 of b.
-        {"root_at_a",
-         counted<std::sin>,
-         0.0,
-         1.0,
-         1e-9,
-         {just_below_one, just_below_one, 1.0, 31, S::unconfirmed}},
-        {"no_root",
-         counted<plus_one>,
-         1.0,
-         2.0,
-         1e-9,
-         {1.0 + just_below_one, 1.0 + just_below_one, 2.0, 31, S::unconfirmed}},
+        {"root_at_a", counted<std::sin>, 0.0, 1.0, 1e-9,
+         just_below_one, just_below_one, 1.0, 31, S::unconfirmed},
+        {"no_root", counted<plus_one>, 1.0, 2.0, 1e-9,
+         1.0 + just_below_one, 1.0 + just_below_one, 2.0, 31, S::unconfirmed},
         // At a tolerance of 0, nothing changed class: a ends on the double
         // below b.
-        {"no_root_by_places",
-         counted<plus_one>,
-         0.0,
-         1.0,
-         0.0,
-         {below_one, below_one, 1.0, 63, S::unconfirmed}},
-        {"reversed", counted<identity>, 1.0, -1.0, 1e-9, {0.0, 1.0, -1.0, 2, S::invalid}},
-        {"nan_tolerance",
-         counted<identity>,
-         -1.0,
-         1.0,
-         not_a_number,
-         {0.0, -1.0, 1.0, 2, S::invalid}},
-        {"infinite_end", counted<identity>, -1.0, inf, 1e-9, {inf, -1.0, inf, 2, S::invalid}},
-        {"equal_ends", counted<identity>, 1.0, 1.0, 1e-9, {1.0, 1.0, 1.0, 2, S::invalid}},
+        {"no_root_by_places", counted<plus_one>, 0.0, 1.0, 0.0,
+         below_one, below_one, 1.0, 63, S::unconfirmed},
+        {"reversed", counted<identity>, 1.0, -1.0, 1e-9, 0.0, 1.0, -1.0, 2, S::invalid},
+        {"nan_tolerance", counted<identity>, -1.0, 1.0, not_a_number,
+         0.0, -1.0, 1.0, 2, S::invalid},
+        {"infinite_end", counted<identity>, -1.0, inf, 1e-9, inf, -1.0, inf, 2, S::invalid},
+        {"equal_ends", counted<identity>, 1.0, 1.0, 1e-9, 1.0, 1.0, 1.0, 2, S::invalid},
         // Neighbours: the first midpoint 1 + u/2 is a tie that rounds to
         // even, onto a = 1, which keeps its class.
-        {"neighbours_midpoint_on_a",
-         counted<plus_one>,
-         1.0,
-         1.0 + u,
-         1e-9,
-         {1.0, 1.0, 1.0 + u, 2, S::unconfirmed}},
+        {"neighbours_midpoint_on_a", counted<plus_one>, 1.0, 1.0 + u, 1e-9,
+         1.0, 1.0, 1.0 + u, 2, S::unconfirmed},
         // The first midpoint of [1 + u, 1 + 2u] rounds onto b (1 + 2u has
         // the even significand), where f has a's class: a moves onto b.
-        {"neighbours_midpoint_on_b",
-         counted<plus_one>,
-         1.0 + u,
-         1.0 + 2 * u,
-         1e-9,
-         {1.0 + 2 * u, 1.0 + 2 * u, 1.0 + 2 * u, 2, S::unconfirmed}},
+        {"neighbours_midpoint_on_b", counted<plus_one>, 1.0 + u, 1.0 + 2 * u, 1e-9,
+         1.0 + 2 * u, 1.0 + 2 * u, 1.0 + 2 * u, 2, S::unconfirmed},
         // x^3 - 1e-300 changes class at 1e-100. At 1e-9 every midpoint
-        // moves b down; at 0 the places close in on the change itself.
-        {"small_root",
-         counted<small_root>,
-         0.0,
-         1.0,
-         1e-9,
-         {0x1p-30, 0.0, 0x1p-30, 31, S::bracketed}},
-        {"small_root_by_places",
-         counted<small_root>,
-         0.0,
-         1.0,
-         0.0,
-         {small, std::nextafter(small, 0.0), small, 63, S::bracketed}},
+        // moves b down; at 0 the places close in on the change itself,
+        // where the values are subnormal: a process that flushes them to
+        // zero finds the class of 0 there instead.
+        {"small_root", counted<small_root>, 0.0, 1.0, 1e-9,
+         0x1p-30, 0.0, 0x1p-30, 31, S::bracketed},
+        {"small_root_by_places", counted<small_root>, 0.0, 1.0, 0.0,
+         small, std::nextafter(small, 0.0), small, 63, S::bracketed, true},
     };
+    // clang-format on
 }
 
 INSTANTIATE_TEST_SUITE_P(Biseccion, BracketCase, testing::ValuesIn(found_cases()),

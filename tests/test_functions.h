@@ -4,6 +4,8 @@
 #define BISECCION_TESTS_TEST_FUNCTIONS_H
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -57,13 +59,26 @@ inline double watched_b = not_a_number;
 inline long late_calls_at_an_end = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
+// Whether x and y are one point: the same double, or both zeros. Compared
+// by their bits, since a process that treats subnormals as zero (-Ofast)
+// finds every subnormal == 0.
+inline bool same_point(double x, double y)
+{
+    std::uint64_t x_bits = 0;
+    std::uint64_t y_bits = 0;
+    std::memcpy(&x_bits, &x, sizeof x_bits);
+    std::memcpy(&y_bits, &y, sizeof y_bits);
+    const std::uint64_t magnitude = ~(std::uint64_t{1} << 63U);
+    return x_bits == y_bits || ((x_bits & magnitude) == 0 && (y_bits & magnitude) == 0);
+}
+
 template <double (*F)(double)>
 double counted(double x)
 {
     if (++calls > call_limit) {
         throw TooManyCalls();
     }
-    if (calls > 2 && (x == watched_a || x == watched_b)) {
+    if (calls > 2 && (same_point(x, watched_a) || same_point(x, watched_b))) {
         ++late_calls_at_an_end;
     }
     return F(x);
