@@ -329,7 +329,10 @@ double call_referenced(void* object, double x)
 }
 
 // Runs the method on f here, where the caller's arithmetic is the library's,
-// or else in the library, through a reference to f.
+// or else in the library, through a reference to f. Translation units built
+// with different flags may compile different bodies of solve for one F;
+// each body makes the same calls and gets the same bits, so whichever copy
+// the linker keeps is right.
 template <class F>
 biseccion_result solve(F& f, double a, double b, double tolerance)
 {
