@@ -1,0 +1,120 @@
+# Sourced by .ci/run: the whole suite in every build configuration, and on
+# aarch64, armhf and i386.
+
+# name | compiler | build type | CMAKE_CXX_FLAGS | CMAKE_CXX_FLAGS_RELEASE
+# | tests skipped. The README's build above is g++ Release. -march=native
+# gives the compiler FMA on this machine, so those builds prove that
+# contraction stays off; the suite checks the report byte for byte in each.
+# A program linked with -Ofast flushes subnormals to zero, and skips exactly
+# the 11 cases whose results or values lie among them.
+sanitizers='-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer'
+configurations=(
+    "gcc-release-native|g++|Release|-march=native|-O3|0"
+    "clang-release-native|clang++|Release|-march=native|-O3|0"
+    "clang-release|clang++|Release|||0"
+    "gcc-fast-math|g++|Release|-ffast-math||0"
+    "clang-fast-math|clang++|Release|-ffast-math||0"
+    "gcc-ofast-native|g++|Release|-march=native|-Ofast|11"
+    "clang-ofast-native|clang++|Release|-march=native|-Ofast|11"
+    "gcc-debug|g++|Debug|||0"
+    "clang-debug-sanitizers|clang++|Debug|$sanitizers||0"
+)
+
+# run_suite DIR SKIPPED: runs the suite and checks how many tests it skipped.
+run_suite() {
+    ctest --test-dir "$1" --output-on-failure --no-tests=error --parallel 2 | tee "$1/ctest.log"
+    local skipped
+    skipped=$(grep -c '(Skipped)$' "$1/ctest.log" || true)
+    [ "$skipped" -eq "$2" ] || fail "$skipped tests skipped in $1, not $2"
+}
+
+step_configurations() {
+    local configuration name compiler build_type flags release_flags skipped dir
+    for configuration in "${configurations[@]}"; do
+        IFS='|' read -r name compiler build_type flags release_flags skipped <<<"$configuration"
+        step "$name"
+        dir="build-ci/$name"
+        local release=()
+        [ -n "$release_flags" ] && release=(-DCMAKE_CXX_FLAGS_RELEASE="$release_flags")
+        cmake -S . -B "$dir" -G Ninja \
+            -DCMAKE_CXX_COMPILER="$compiler" \
+            -DCMAKE_BUILD_TYPE="$build_type" \
+            -DCMAKE_CXX_FLAGS="$flags" "${release[@]}" \
+            -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+        cmake --build "$dir"
+        run_suite "$dir" "$skipped"
+    done
+}
+
+# GoogleTest built from Debian's sources for another target, installed into
+# build-ci/gtest-NAME. The arguments configure it like the project.
+build_googletest() {
+    local name=$1
+    shift
+    cmake -S /usr/src/googletest -B "build-ci/gtest-$name/build" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
+        -DCMAKE_INSTALL_PREFIX="$root/build-ci/gtest-$name" "$@" >/dev/null
+    cmake --build "build-ci/gtest-$name/build" >/dev/null
+    cmake --install "build-ci/gtest-$name/build" >/dev/null
+}
+
+step_other_architectures() {
+    step "x87: excess precision stops the build"
+    # g++-12-multilib rather than g++-multilib, which would remove the cross
+    # compilers; its asm/ headers come from the host's.
+    need g++-12-multilib g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
+    local m32_include="$root/build-ci/m32-include"
+    mkdir -p "$m32_include"
+    ln -sfn /usr/include/x86_64-linux-gnu/asm "$m32_include/asm"
+    local compiler
+    for compiler in g++ clang++; do
+        if $compiler -m32 -isystem "$m32_include" -Iinclude -c src/biseccion.cpp -o /dev/null \
+            2>build-ci/x87.log; then
+            fail "$compiler -m32 compiled with excess precision"
+        fi
+        grep -qF 'doubles must be computed as doubles' build-ci/x87.log || {
+            cat build-ci/x87.log
+            fail "$compiler -m32 stopped for another reason"
+        }
+    done
+
+    # aarch64 as the README gives it, with warnings as errors.
+    step "aarch64-gcc, the README's cross-build"
+    local commands
+    commands=$(readme_block cross-build)
+    [ -n "$commands" ] || fail "no cross-build commands in the README"
+    rm -rf build-gtest-aarch64 build-aarch64
+    bash -euo pipefail -c "${commands//-DBISECCION_BUILD_BENCHMARK=OFF/-DBISECCION_BUILD_BENCHMARK=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON}" |
+        tee build-ci/aarch64.log
+    ! grep -q '(Skipped)$' build-ci/aarch64.log || fail "tests skipped on aarch64"
+    qemu-aarch64 -L /usr/aarch64-linux-gnu build-aarch64/biseccion | cmp - "$expected"
+
+    # As a package build for another architecture would, with no emulator:
+    # the tests are listed when they run, so the build needs none.
+    step "aarch64-gcc, cross-built without an emulator"
+    cmake -S . -B build-ci/aarch64-no-emulator -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="" -DGTest_DIR="$root/build-gtest-aarch64/installed/lib/cmake/GTest" \
+        -DBISECCION_BUILD_BENCHMARK=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+    cmake --build build-ci/aarch64-no-emulator >/dev/null || fail "the cross build without an emulator"
+
+    # name | compiler | CMake arguments
+    local targets=(
+        "armhf-gcc|arm-linux-gnueabihf-g++|-DCMAKE_TOOLCHAIN_FILE=$root/cmake/toolchains/arm-linux-gnueabihf.cmake"
+        "i386-gcc|g++|-DCMAKE_CXX_FLAGS=-m32 -isystem $m32_include"
+        "i386-clang|clang++|-DCMAKE_CXX_FLAGS=-m32 -isystem $m32_include"
+    )
+    local target name args dir
+    for target in "${targets[@]}"; do
+        IFS='|' read -r name compiler args <<<"$target"
+        step "$name"
+        dir="build-ci/$name"
+        build_googletest "$name" -DCMAKE_CXX_COMPILER="$compiler" "$args"
+        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_CXX_COMPILER="$compiler" "$args" \
+            -DGTest_DIR="$root/build-ci/gtest-$name/lib/cmake/GTest" \
+            -DBISECCION_BUILD_BENCHMARK=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+        cmake --build "$dir"
+        run_suite "$dir" 0
+    done
+}

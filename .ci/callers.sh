@@ -1,0 +1,113 @@
+# Sourced by .ci/run: the install and the callers of the library, built
+# against it by each compiler with each caller's flags, and a header that
+# drifts from the code.
+
+step_install_and_callers() {
+    step "install, and the three ways to call the library"
+    rm -rf "$prefix" build-ci/caller-*
+    cmake --install build --prefix "$prefix"
+    "$prefix/bin/biseccion" | cmp - "$expected"
+    local man_page="$prefix/share/man/man1/biseccion.1.gz"
+    MANWIDTH=80 man --warnings -l "$man_page" >build-ci/man.txt 2>build-ci/man-warnings.txt
+    [ ! -s build-ci/man-warnings.txt ] || fail "man: $(cat build-ci/man-warnings.txt)"
+    grep -q 'no se pudo escribir el informe' build-ci/man.txt || fail "the man page did not render"
+    # groff's strictest warnings and mandoc's lint say nothing, and no
+    # option is hyphenated across a line.
+    need mandoc
+    groff -ww -man -Tutf8 man/biseccion.1 2>&1 >/dev/null | grep . && fail "groff -ww: the man page"
+    groff -ww -man -Tascii man/biseccion.1 2>&1 >/dev/null | grep . && fail "groff -ww -Tascii: the man page"
+    [ -z "$(mandoc -T lint man/biseccion.1 2>&1)" ] || fail "mandoc -T lint: $(mandoc -T lint man/biseccion.1 2>&1)"
+    grep -qE -- '-march=na.$|-ffast-$' build-ci/man.txt && fail "an option hyphenated in the man page"
+
+    # The library holds the solver alone, as plain machine code that every
+    # compiler version links.
+    local archive="$prefix/lib/libbiseccion.a"
+    ! nm -C --defined-only "$archive" | grep -qw 'pol' || fail "the library defines pol"
+    ! objdump -h "$archive" | grep -q '\.gnu\.lto_' || fail "the library holds link-time bytecode"
+
+    # The README shows the caller's real files.
+    for file in tests/caller/CMakeLists.txt tests/caller/main.cpp; do
+        readme_block "$file" | cmp - "$file" || fail "the README's copy of $file differs"
+    done
+
+    # find_package, a program and a shared library; with link-time
+    # optimisation too, which inlines the library's code into the caller's
+    # under the caller's flags.
+    local flags dir
+    for flags in "" "-flto" "${fma_flags:--O3} -flto" "-Ofast -march=native -flto"; do
+        dir="build-ci/caller-installed${flags// /}"
+        cmake -S tests/caller -B "$dir" -DCMAKE_PREFIX_PATH="$prefix" \
+            -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+        cmake --build "$dir"
+        "$dir/caller" && "$dir/cubic"
+    done
+
+    # pkg-config and a plain compiler line, as the README gives it.
+    pkg_config_caller "$prefix/lib/pkgconfig"
+
+    # The checkout as a sub-project, with the strictest declarations: it
+    # builds the library and nothing of the program, and installs nothing.
+    # It follows the parent's link-time optimisation, and the checks must
+    # hold in code it inlines into the caller's.
+    for compiler in g++ clang++; do
+        local flag=-Werror=missing-declarations
+        dir=build-ci/caller-subproject-$compiler
+        [ $compiler = clang++ ] && flag=-Werror=missing-prototypes
+        cmake -S tests/caller -B "$dir" -DCMAKE_CXX_COMPILER=$compiler \
+            -DBISECCION_SOURCE_DIR="$root" -DCMAKE_CXX_FLAGS="$flag $fma_flags" \
+            -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+        cmake --build "$dir"
+        "$dir/caller" && "$dir/cubic"
+        [ -z "$(find "$dir" -name biseccion -type f)" ] || fail "the sub-project built the program"
+        cmake --install "$dir" --prefix "$dir/installed"
+        [ -z "$(find "$dir/installed" -type f 2>/dev/null)" ] || fail "the sub-project installed files"
+    done
+}
+
+# Each kind of callable against the compiled routine, with every compiler
+# and the flags a caller may use: the same calls and bits, whichever way the
+# header runs the method.
+step_callables() {
+    step "callables, built against the install by each compiler with each caller's flags"
+    need g++-11
+    local flag_sets=("-O2" "-O3 -march=native" "-O2 -march=native -ffp-contract=fast" "-ffast-math"
+        "-Ofast -march=native" "-O0 -std=c++20" "-O2 -std=c++11")
+    local compiler flags dir
+    for compiler in g++ g++-11 clang++; do
+        for flags in "${flag_sets[@]}"; do
+            dir="build-ci/callables-$compiler${flags// /}"
+            cmake -S tests/caller -B "$dir" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+                -DCMAKE_CXX_COMPILER=$compiler -DCMAKE_CXX_FLAGS="$flags" \
+                -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+            cmake --build "$dir" >/dev/null
+            printf '%s %s: ' "$compiler" "$flags"
+            "$dir/callables" && "$dir/cubic" >/dev/null && "$dir/caller" >/dev/null ||
+                fail "$compiler $flags"
+        done
+    done
+}
+
+step_header_drift() {
+    step "a header that drifts from the code does not build"
+    local drift compiler copy build
+    for drift in 's/^BISECCION_API double biseccion(/BISECCION_API float biseccion(/' \
+        's/double tolerance);/float tolerance);/'; do
+        copy=$(checkout_copy)
+        sed -i "$drift" "$copy/include/biseccion_routines.h"
+        ! cmp -s "$copy/include/biseccion_routines.h" include/biseccion_routines.h ||
+            fail "'$drift' changed nothing"
+        for compiler in g++ clang++; do
+            build="$copy/build-$compiler"
+            cmake -S "$copy" -B "$build" -DCMAKE_CXX_COMPILER=$compiler \
+                -DBISECCION_BUILD_TESTS=OFF -DBISECCION_BUILD_BENCHMARK=OFF >/dev/null
+            if cmake --build "$build" --target biseccion_routines >"$build.log" 2>&1; then
+                fail "$compiler built the library after '$drift'"
+            fi
+            grep -q 'src/biseccion.cpp:.*error' "$build.log" || {
+                cat "$build.log"
+                fail "$compiler stopped for another reason after '$drift'"
+            }
+        done
+        rm -rf "$copy"
+    done
+}

@@ -1,0 +1,122 @@
+# Sourced by .ci/run: the benchmark commands, the trace and its figure,
+# valgrind, the formatting, the static analysers and a bounded fuzz run.
+
+step_benchmark() {
+    step "the README's benchmark commands"
+    local commands
+    commands=$(readme_block benchmark)
+    [ -n "$commands" ] || fail "no benchmark commands in the README"
+    # A short run: this checks the commands and the evaluations, not speed.
+    bash -euo pipefail -c "${commands//--benchmark_repetitions=10/--benchmark_min_time=0.01}" \
+        >build-ci/benchmark.txt
+    cat build-ci/benchmark.txt
+    local given expected_line
+    for given in AsPointer AsLambda; do
+        for expected_line in "CubicCase, $given, WithBiseccion>.*evaluations=33" \
+            "SineCase, $given, WithBiseccion>.*evaluations=31" \
+            "CubicCase, $given, WithBoost>.*evaluations=34" \
+            "SineCase, $given, WithBoost>.*evaluations=32"; do
+            grep -q "$expected_line" build-ci/benchmark.txt || fail "benchmark: no '$expected_line'"
+        done
+    done
+}
+
+step_trace() {
+    step "the trace example, the README's excerpt and the figure"
+    need gnuplot-nox
+    local trace=build/examples/biseccion_trace
+    "$trace" >build-ci/trace.txt
+    grep -qxF 'passes: 32, calls: 33, result: -1.2486314652487636' build-ci/trace.txt ||
+        fail "the cubic's summary line"
+    grep -qxF 'passes: 30, calls: 31, result: 3.141592654399574' build-ci/trace.txt ||
+        fail "the sine's summary line"
+
+    "$trace" --csv >build-ci/trace.csv
+    [ "$(head -n 1 build-ci/trace.csv)" = "case,pass,a,b,m,f_m,class,moved,width" ] ||
+        fail "the CSV header"
+    [ "$(tail -n +2 build-ci/trace.csv | grep -c '^\(pol\|sin\),')" -eq 62 ] || fail "62 CSV rows"
+
+    local status=0
+    "$trace" --bad >build-ci/trace-bad.out 2>build-ci/trace-bad.err || status=$?
+    [ $status -eq 2 ] || fail "a bad argument gave status $status"
+    [ ! -s build-ci/trace-bad.out ] && [ "$(cat build-ci/trace-bad.err)" = "usage: biseccion_trace [--csv]" ] ||
+        fail "a bad argument's output"
+
+    # The excerpt: the table's first lines, a line "...", and its last lines
+    # up to the summary.
+    readme_block "trace excerpt" >build-ci/excerpt.txt
+    local head_lines tail_lines end
+    head_lines=$(grep -n -m1 -x '\.\.\.' build-ci/excerpt.txt | cut -d: -f1) ||
+        fail "no '...' in the README's excerpt"
+    tail_lines=$(($(wc -l <build-ci/excerpt.txt) - head_lines))
+    end=$(grep -n -m1 '^passes: ' build-ci/trace.txt | cut -d: -f1)
+    {
+        head -n $((head_lines - 1)) build-ci/trace.txt
+        echo "..."
+        head -n "$end" build-ci/trace.txt | tail -n "$tail_lines"
+    } | cmp - build-ci/excerpt.txt || fail "the README's excerpt is not the trace"
+
+    grep -qF "biseccion_trace --csv > docs/trace.csv && gnuplot -e \"csv='docs/trace.csv'\" docs/trace.gp > docs/trace.svg" README.md ||
+        fail "the README's figure command"
+    # The figure's data are the trace's: the points are compared, not the
+    # bytes that one version of gnuplot draws them as. The script still
+    # draws the four series from them.
+    cmp build-ci/trace.csv docs/trace.csv || fail "docs/trace.csv, the figure's data, is not the trace's"
+    gnuplot -e "csv='docs/trace.csv'" docs/trace.gp >build-ci/trace.svg
+    local series
+    for series in "pol: width" "pol: |f(m)|" "sin: width" "sin: |f(m)|"; do
+        grep -qF "$series" build-ci/trace.svg || fail "gnuplot drew no '$series'"
+        grep -qF "$series" docs/trace.svg || fail "docs/trace.svg has no '$series'"
+    done
+}
+
+step_valgrind() {
+    step "valgrind memcheck on the test suite"
+    valgrind --quiet --error-exitcode=1 --leak-check=full build/tests/biseccion_tests \
+        >build-ci/valgrind.log 2>&1 || {
+        cat build-ci/valgrind.log
+        fail "valgrind"
+    }
+    grep -q '^\[  PASSED  \]' build-ci/valgrind.log || fail "no test ran under valgrind"
+}
+
+step_format() {
+    step "clang-format"
+    local files
+    files=$(git ls-files '*.cpp' '*.h')
+    local sources
+    mapfile -t sources <<<"$files"
+    [ -n "$files" ] && [ ${#sources[@]} -ge 8 ] || fail "clang-format found only ${#sources[@]} files"
+    clang-format --dry-run -Werror "${sources[@]}"
+}
+
+step_analysers_and_fuzz() {
+    step "clang-tidy and cppcheck"
+    # One clang configuration with every target, the fuzz target among them,
+    # gives both analysers their compile commands.
+    local dir=build-ci/clang-fuzz
+    cmake -S . -B "$dir" -G Ninja \
+        -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+        -DBISECCION_FUZZ=ON
+    local entries
+    entries=$(grep -c '"file":' "$dir/compile_commands.json" || true)
+    [ "$entries" -ge 8 ] || fail "only $entries compile commands to analyse"
+    run-clang-tidy -quiet -p "$dir" >build-ci/clang-tidy.log 2>&1 || {
+        cat build-ci/clang-tidy.log
+        fail "clang-tidy"
+    }
+    cppcheck --project="$dir/compile_commands.json" --library=googletest --std=c++17 \
+        --enable=warning,style,performance,portability --inline-suppr \
+        --suppress=missingIncludeSystem --error-exitcode=1 --quiet
+
+    step "bounded fuzz run"
+    cmake --build "$dir" --target biseccion_fuzz
+    local corpus
+    corpus=$(mktemp -d)
+    "$dir/fuzz/biseccion_fuzz" -runs=300000 -seed=1 -max_len=34 -artifact_prefix="build-ci/" \
+        "$corpus" fuzz/seeds
+    rm -rf "$corpus"
+}
