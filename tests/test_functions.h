@@ -62,6 +62,7 @@ inline long late_calls_at_an_end = 0;
 // Whether x and y are one point: the same double, or both zeros. Compared
 // by their bits, since a process that treats subnormals as zero (-Ofast)
 // finds every subnormal == 0.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): symmetric in x and y
 inline bool same_point(double x, double y)
 {
     std::uint64_t x_bits = 0;
