@@ -134,8 +134,9 @@ namespace biseccion_detail {
 // no fused multiply-add. GCC 12's __builtin_assoc_barrier keeps a product
 // from being fused with the sum that takes it, whatever the contraction mode.
 // Without it, a target with FMA instructions may fuse the midpoint's product
-// and sum (clang 14 does under -ffp-contract=fast, through any pragma), so
-// only a target known to lack them runs the method here.
+// and sum (clang 14 does under -ffp-contract=fast, even in a template whose
+// body says #pragma clang fp contract(off)), so only a target known to lack
+// them runs the method here.
 #ifdef __has_builtin
 #if __has_builtin(__builtin_assoc_barrier)
 #define BISECCION_HAS_ASSOC_BARRIER 1
