@@ -36,9 +36,7 @@ step_install_and_callers() {
     local flags dir
     for flags in "" "-flto" "${fma_flags:--O3} -flto" "-Ofast -march=native -flto"; do
         dir="build-ci/caller-installed${flags// /}"
-        cmake -S tests/caller -B "$dir" -DCMAKE_PREFIX_PATH="$prefix" \
-            -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-        cmake --build "$dir"
+        build_caller "$dir" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$flags"
         "$dir/caller" && "$dir/cubic"
     done
 
@@ -53,10 +51,8 @@ step_install_and_callers() {
         local flag=-Werror=missing-declarations
         dir=build-ci/caller-subproject-$compiler
         [ $compiler = clang++ ] && flag=-Werror=missing-prototypes
-        cmake -S tests/caller -B "$dir" -DCMAKE_CXX_COMPILER=$compiler \
-            -DBISECCION_SOURCE_DIR="$root" -DCMAKE_CXX_FLAGS="$flag $fma_flags" \
-            -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-        cmake --build "$dir"
+        build_caller "$dir" -DCMAKE_CXX_COMPILER=$compiler -DBISECCION_SOURCE_DIR="$root" \
+            -DCMAKE_CXX_FLAGS="$flag $fma_flags" -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON
         "$dir/caller" && "$dir/cubic"
         [ -z "$(find "$dir" -name biseccion -type f)" ] || fail "the sub-project built the program"
         cmake --install "$dir" --prefix "$dir/installed"
@@ -76,10 +72,8 @@ step_callables() {
     for compiler in g++ g++-11 clang++; do
         for flags in "${flag_sets[@]}"; do
             dir="build-ci/callables-$compiler${flags// /}"
-            cmake -S tests/caller -B "$dir" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-                -DCMAKE_CXX_COMPILER=$compiler -DCMAKE_CXX_FLAGS="$flags" \
-                -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-            cmake --build "$dir" >/dev/null
+            build_caller "$dir" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+                -DCMAKE_CXX_COMPILER=$compiler -DCMAKE_CXX_FLAGS="$flags"
             printf '%s %s: ' "$compiler" "$flags"
             "$dir/callables" && "$dir/cubic" >/dev/null && "$dir/caller" >/dev/null ||
                 fail "$compiler $flags"

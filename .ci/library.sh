@@ -20,9 +20,7 @@ step_shared_library() {
         'biseccion_detail::bisect_referenced(biseccion_detail::function_ref, double, double, double)' |
         sort | diff - build-ci/exports.txt || fail "the shared library's exports"
     local caller=build-ci/caller-shared
-    cmake -S tests/caller -B "$caller" -DCMAKE_PREFIX_PATH="$prefix_shared" \
-        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-    cmake --build "$caller" >/dev/null
+    build_caller "$caller" -DCMAKE_PREFIX_PATH="$prefix_shared"
     "$caller/caller" && "$caller/cubic" && "$caller/callables"
     ldd "$caller/caller" | grep -q "$library" || fail "the find_package caller does not use the shared library"
     LD_LIBRARY_PATH="$prefix_shared/lib" pkg_config_caller "$prefix_shared/lib/pkgconfig"

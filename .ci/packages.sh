@@ -84,9 +84,7 @@ step_packages() {
     "$unpacked/usr/bin/biseccion" | cmp - "$expected"
     ! objdump -h "$unpacked/usr/lib/$multiarch/libbiseccion.a" | grep -q '\.gnu\.lto_' ||
         fail "the packaged library holds link-time bytecode"
-    cmake -S tests/caller -B build-ci/caller-unpacked -DCMAKE_PREFIX_PATH="$unpacked/usr" \
-        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-    cmake --build build-ci/caller-unpacked >/dev/null
+    build_caller build-ci/caller-unpacked -DCMAKE_PREFIX_PATH="$unpacked/usr"
     build-ci/caller-unpacked/caller && build-ci/caller-unpacked/cubic
     apt-get install -y -q "$program" "$dev" >/dev/null
     /usr/bin/biseccion | cmp - "$expected"
@@ -94,12 +92,9 @@ step_packages() {
     # pkg-config ends its flags with a space.
     [ "$(pkg-config --cflags --libs biseccion | xargs)" = "-lbiseccion" ] ||
         fail "pkg-config under /usr gives '$(pkg-config --cflags --libs biseccion)'"
-    pkg_config_caller ""
     local compiler
-    for compiler in g++-11 clang++; do
-        (cd build-ci && $compiler -o caller-$compiler "$root/tests/caller/main.cpp" \
-            "$root/tests/caller/demo_roots.cpp" $(pkg-config --cflags --libs biseccion) &&
-            ./caller-$compiler) || fail "$compiler and the packaged library"
+    for compiler in g++ g++-11 clang++; do
+        pkg_config_caller "" $compiler
     done
     DEBIAN_FRONTEND=noninteractive apt-get remove -y -q biseccion libbiseccion-dev >/dev/null
 }

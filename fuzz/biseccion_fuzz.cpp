@@ -52,10 +52,8 @@ double fuzzed(double x)
     case Shape::pattern:
         break;
     }
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    bits = (bits ^ g.seed) * 0x9E3779B97F4A7C15U;
-    return (bits >> 63) != 0 ? g.non_negative_value : g.negative_value;
+    const std::uint64_t hash = (bits_of(x) ^ g.seed) * 0x9E3779B97F4A7C15U;
+    return (hash >> 63) != 0 ? g.non_negative_value : g.negative_value;
 }
 
 // The input, read as raw bytes in this order.
@@ -88,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     current.c = in.c;
     current.non_negative_value = non_negative_values.at(in.values & 3U);
     current.negative_value = negative_values.at((in.values >> 2U) & 3U);
-    std::memcpy(&current.seed, &in.c, sizeof current.seed);
+    current.seed = bits_of(in.c);
 
     // A step at c changes class between c and the double below it; at a NaN
     // c or at -infinity there is no change, since x >= c is then constant

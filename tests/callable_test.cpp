@@ -11,7 +11,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <sstream>
@@ -23,13 +22,6 @@
 
 namespace {
 
-std::uint64_t bits(double x)
-{
-    std::uint64_t b = 0;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
 // The points f was called at, as bits, so that -0 and +0 differ.
 using Calls = std::vector<std::uint64_t>;
 
@@ -39,7 +31,7 @@ Calls recorded;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 template <double (*F)(double)>
 double recorded_call(double x)
 {
-    recorded.push_back(bits(x));
+    recorded.push_back(bits_of(x));
     return F(x);
 }
 
@@ -102,9 +94,9 @@ struct Solve {
 std::string describe(const Solve& s)
 {
     std::ostringstream out;
-    out << std::hex << "root " << bits(s.result.root) << ", lower " << bits(s.result.lower)
-        << ", upper " << bits(s.result.upper) << ", status " << static_cast<int>(s.result.status)
-        << ", biseccion " << bits(s.root) << std::dec << ", " << s.result.evaluations
+    out << std::hex << "root " << bits_of(s.result.root) << ", lower " << bits_of(s.result.lower)
+        << ", upper " << bits_of(s.result.upper) << ", status " << static_cast<int>(s.result.status)
+        << ", biseccion " << bits_of(s.root) << std::dec << ", " << s.result.evaluations
         << " evaluations, calls";
     for (const std::uint64_t call : s.calls) {
         out << ' ' << std::hex << call;
@@ -125,7 +117,7 @@ Solve solve_pointer(const Problem& p)
 auto recorder(double (*f)(double), Calls& points)
 {
     return [f, &points](double x) {
-        points.push_back(bits(x));
+        points.push_back(bits_of(x));
         return f(x);
     };
 }
@@ -139,7 +131,7 @@ public:
     CountingRecorder(double (*f)(double), Calls& points) : f_(f), calls_(&points) {}
     double operator()(double x)
     {
-        calls_->push_back(bits(x));
+        calls_->push_back(bits_of(x));
         return f_(x);
     }
 
@@ -235,7 +227,7 @@ TEST(Callables, AResultThatConvertsToDoubleIsTakenAsADouble)
     const Problem p = problems().at(3);
     Calls points;
     const auto single = [&p, &points](double x) {
-        points.push_back(bits(x));
+        points.push_back(bits_of(x));
         return static_cast<float>(p.f(x));
     };
     EXPECT_EQ(describe(solve_with(single, p, points)), describe(solve_pointer(p)));

@@ -59,18 +59,23 @@ inline double watched_b = not_a_number;
 inline long late_calls_at_an_end = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
+// The bits of a double: doubles compared by them tell -0 from +0.
+inline std::uint64_t bits_of(double x)
+{
+    std::uint64_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
 // Whether x and y are one point: the same double, or both zeros. Compared
 // by their bits, since a process that treats subnormals as zero (-Ofast)
 // finds every subnormal == 0.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): symmetric in x and y
 inline bool same_point(double x, double y)
 {
-    std::uint64_t x_bits = 0;
-    std::uint64_t y_bits = 0;
-    std::memcpy(&x_bits, &x, sizeof x_bits);
-    std::memcpy(&y_bits, &y, sizeof y_bits);
     const std::uint64_t magnitude = ~(std::uint64_t{1} << 63U);
-    return x_bits == y_bits || ((x_bits & magnitude) == 0 && (y_bits & magnitude) == 0);
+    return bits_of(x) == bits_of(y) ||
+           ((bits_of(x) & magnitude) == 0 && (bits_of(y) & magnitude) == 0);
 }
 
 template <double (*F)(double)>
