@@ -8,15 +8,20 @@
 #endif
 
 #include <cfloat>
-#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
-#include <memory>
 #include <type_traits>
+#include <utility>
+#if !defined(__GNUC__)
+#include <memory>
+#endif
 
-// The library's symbols, which a shared build of it exports and nothing else.
-#if defined(BISECCION_SHARED_BUILD) && defined(__GNUC__)
+// The library's symbols. They keep default visibility on both sides, so that
+// a caller compiled with hidden visibility (-fvisibility=hidden, or the
+// header included under #pragma GCC visibility push(hidden)) still links a
+// shared build of the library, which exports these and nothing else.
+#if defined(__GNUC__)
 #define BISECCION_API __attribute__((visibility("default")))
 #else
 #define BISECCION_API
@@ -28,10 +33,10 @@
 // f is a plain function (its name, std::sin, a function pointer), called
 // through a pointer by the library's compiled routine, or any other object
 // that can be called with a double and returns something that converts to
-// double: a lambda, with or without captures, a function object,
-// std::function or std::reference_wrapper. Those go to the template below,
-// which runs the same method in the caller's code, where the compiler can
-// inline f into the loop.
+// double, but not bool: a lambda, with or without captures, a function
+// object, std::function or std::reference_wrapper. Those go to the template
+// below, which runs the same method in the caller's code, where the compiler
+// can inline f into the loop. A null pointer constant does not compile.
 //
 // Sign classes. A value v of f is non-negative when v >= 0 (+0, -0, positive
 // values, +infinity) and negative otherwise (negative values, -infinity and
@@ -78,15 +83,23 @@
 //  - With finite ends, every point f is called at and the result lie within
 //    [a, b], also when b - a overflows.
 //  - With finite a < b and one change of class in [a, b], the result lies
-//    within one tolerance of it, or is one of its two neighbouring doubles
-//    when the tolerance is at most the smallest spacing. With none, every
-//    pass moves a: the result lies within one tolerance below b, and in the
-//    order of the doubles it is the double below b.
+//    within one tolerance of it, or is one of the two neighbouring doubles
+//    around it. With none, every pass moves a, and the result is a point
+//    less than one tolerance below b, or, where the doubles near b lie
+//    farther apart than the tolerance, b or the double below it: the last
+//    midpoint between neighbouring ends is a tie that rounds to even, onto
+//    one of them. In the order of the doubles it is the double below b.
 //  - A NaN end, a NaN tolerance or a reversed bracket (b < a) make exactly one
 //    pass and return its midpoint (NaN for a NaN end or an infinite left end).
 //  - The same arguments give the same calls of f and the same result, bit for
 //    bit, whatever f is given as and whatever the caller's compiler and
-//    flags (see BISECCION_INLINES_CALLABLES).
+//    flags, fast-math flags and FMA targets included (see
+//    BISECCION_INLINES_CALLABLES). Two things outside the header's reach
+//    change them: a process that flushes subnormals to zero (a program
+//    linked with -ffast-math or -Ofast on x86), whose narrowest bracket is
+//    one of normal doubles, and #pragma GCC target("fpmath=387") before the
+//    #include, which computes the header's code on the x87 unit while every
+//    macro still describes SSE2.
 //
 // Nothing is reported: no error value, no exception of its own, every call
 // returns a double; biseccion_bracket says what was found. An exception
@@ -94,6 +107,9 @@
 // nothing is kept between calls, so solves may run on several threads at
 // once, each with its own f.
 BISECCION_API double biseccion(double (*f)(double), double a, double b, double tolerance);
+
+// biseccion(nullptr, ...) would call through a null pointer.
+double biseccion(std::nullptr_t, double a, double b, double tolerance) = delete;
 
 // What biseccion_bracket found.
 enum class biseccion_status {
@@ -124,71 +140,189 @@ struct biseccion_result {
 // beyond those of biseccion.
 BISECCION_API biseccion_result biseccion_bracket(double (*f)(double), double a, double b,
                                                  double tolerance);
+biseccion_result biseccion_bracket(std::nullptr_t, double a, double b, double tolerance) = delete;
 
 // The method, written once: the library's routines and the templates below
-// all run bisect.
+// all run bisect. Whatever a caller's flags, each of its decisions is taken
+// on integers, and each of its floating-point operations is rounded on its
+// own, so every copy of it, in the library or in a caller's code, makes the
+// same calls and gets the same bits:
+//  - Classes (the sign class of a value, NaN, infinite, finite) and orders
+//    (of the ends, the midpoint, the width and the tolerance) come from the
+//    bits of the doubles, by integer operations, which no fast-math
+//    assumption (no NaNs, no infinities, no signed zeros) can fold.
+//  - Every operand and result of the midpoint and the width passes through
+//    a barrier, rounded(), so that no contraction into a fused multiply-add,
+//    reassociation or constant folding can reach across it, whatever the
+//    caller's flags, target attributes or optimisation pragmas.
+//  - Every inline function here that a caller's code and the library share,
+//    and whose copy the linker may take from either, computes with integers
+//    or through the barriers alone: none calls std::isinf or its siblings,
+//    whose bodies fast-math flags change.
 namespace biseccion_detail {
 
-// The caller's arithmetic is the library's where nothing can change how a
-// double operation rounds: no fast-math assumption, no excess precision, and
-// no fused multiply-add. GCC 12's __builtin_assoc_barrier keeps a product
-// from being fused with the sum that takes it, whatever the contraction mode.
-// Without it, a target with FMA instructions may fuse the midpoint's product
-// and sum (clang 14 does under -ffp-contract=fast, even in a template whose
-// body says #pragma clang fp contract(off)), so only a target known to lack
-// them runs the method here.
-#ifdef __has_builtin
+// The barrier: an empty asm statement that takes the double in a
+// floating-point register and gives it back, so that the compiler can
+// neither see through it nor move arithmetic across it. GCC's
+// __builtin_assoc_barrier, on other targets, keeps reassociation and
+// contraction out, though not constant folding.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2_MATH__)
+#define BISECCION_BARRIER_REGISTER "+x"
+#elif defined(__GNUC__) && defined(__aarch64__)
+#define BISECCION_BARRIER_REGISTER "+w"
+#elif defined(__GNUC__) && defined(__arm__) && defined(__ARM_FP) && !defined(__SOFTFP__)
+#if (__ARM_FP & 8) != 0
+#define BISECCION_BARRIER_REGISTER "+w"
+#endif
+#endif
+
+#if defined(BISECCION_BARRIER_REGISTER)
+#define BISECCION_HAS_BARRIER 1
+#elif defined(__has_builtin)
 #if __has_builtin(__builtin_assoc_barrier)
-#define BISECCION_HAS_ASSOC_BARRIER 1
+#define BISECCION_HAS_BARRIER 1
 #endif
 #endif
 
-#if defined(__FAST_MATH__) || (defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__) ||           \
-    defined(__ASSOCIATIVE_MATH__) || defined(__NO_SIGNED_ZEROS__) ||                               \
-    defined(__RECIPROCAL_MATH__) || !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+// BISECCION_INLINES_CALLABLES: 1 where the templates run the method in the
+// caller's code, 0 where they give f to the library's compiled method,
+// through a reference. The caller's code can run it where doubles are
+// computed as doubles (FLT_EVAL_METHOD 0, not the x87 unit's wider
+// registers) and a barrier exists; that is the default. A caller may define
+// it as 0 before the #include, or on the command line; 1 where the method
+// cannot run in its code is an error.
+#if defined(FLT_EVAL_METHOD) && defined(BISECCION_HAS_BARRIER)
+#if FLT_EVAL_METHOD == 0
+#define BISECCION_CAN_INLINE 1
+#endif
+#endif
+#ifndef BISECCION_CAN_INLINE
+#define BISECCION_CAN_INLINE 0
+#endif
+
+#ifndef BISECCION_INLINES_CALLABLES
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage): a choice made by the preprocessor
-#define BISECCION_INLINES_CALLABLES 0
-#elif defined(BISECCION_HAS_ASSOC_BARRIER)
-// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
-#define BISECCION_INLINES_CALLABLES 1
-#elif (defined(__x86_64__) || defined(__i386__)) && !defined(__FP_FAST_FMA) &&                     \
-    !defined(__FMA__) && !defined(__FMA4__) && !defined(__AVX512F__)
-// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
-#define BISECCION_INLINES_CALLABLES 1
-#else
-// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
-#define BISECCION_INLINES_CALLABLES 0
+#define BISECCION_INLINES_CALLABLES BISECCION_CAN_INLINE
+#elif BISECCION_INLINES_CALLABLES && !BISECCION_CAN_INLINE
+#error                                                                                             \
+    "BISECCION_INLINES_CALLABLES is 1, but this compiler computes doubles with excess precision or has no barrier to keep each operation rounded on its own; define it as 0"
 #endif
 
-// A product rounded on its own, wherever it is compiled: kept from being fused
-// into a multiply-add with the sum that takes it.
-inline double rounded(double product)
+// A double, rounded to double and opaque to the optimiser: no operation
+// before the barrier is fused or reassociated with one after it.
+inline double rounded(double x)
 {
-#ifdef BISECCION_HAS_ASSOC_BARRIER
-    return __builtin_assoc_barrier(product);
+#if defined(BISECCION_BARRIER_REGISTER)
+    __asm__("" : BISECCION_BARRIER_REGISTER(x));
+    return x;
+#elif defined(BISECCION_HAS_BARRIER)
+    return __builtin_assoc_barrier(x);
 #else
-    return product;
+    return x;
 #endif
 }
 
-// The place of a finite double in the order of the doubles: its bits read as
-// sign and magnitude, so that consecutive doubles have consecutive places.
-// -0 and +0 share place 0.
+constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63U;
+constexpr std::uint64_t infinity_bits = 0x7ff0000000000000U;
+
+inline std::uint64_t bits_of(double x)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+// NaN: all exponent bits set and a mantissa that is not zero.
+inline bool is_nan(double x)
+{
+    return (bits_of(x) & ~sign_bit) > infinity_bits;
+}
+
+inline bool is_finite(double x)
+{
+    return (bits_of(x) & ~sign_bit) < infinity_bits;
+}
+
+inline bool is_infinite(double x)
+{
+    return (bits_of(x) & ~sign_bit) == infinity_bits;
+}
+
+// The class of a value of f: v >= 0 under an ordered comparison, that is,
+// the positive values up to +infinity, +0, and -0.
+inline bool non_negative(double v)
+{
+    const std::uint64_t bits = bits_of(v);
+    return bits <= infinity_bits || bits == sign_bit;
+}
+
+// The place of a double that is not NaN in the order of the doubles: its
+// bits read as sign and magnitude, so that consecutive doubles have
+// consecutive places and x < y exactly when place_of(x) < place_of(y). -0
+// and +0 share place 0; the infinities lie one place beyond the largest
+// finite doubles.
 inline std::int64_t place_of(double x)
 {
-    std::int64_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits < 0 ? -(bits & std::numeric_limits<std::int64_t>::max()) : bits;
+    const std::uint64_t bits = bits_of(x);
+    const auto magnitude = static_cast<std::int64_t>(bits & ~sign_bit);
+    return (bits & sign_bit) != 0 ? -magnitude : magnitude;
 }
 
 // The double at a place; place 0 is +0.
 inline double double_at(std::int64_t place)
 {
-    const std::int64_t bits =
-        place < 0 ? (-place) | std::numeric_limits<std::int64_t>::min() : place;
+    const std::uint64_t bits =
+        place < 0 ? (std::uint64_t{0} - static_cast<std::uint64_t>(place)) | sign_bit
+                  : static_cast<std::uint64_t>(place);
     double x = 0.0;
     std::memcpy(&x, &bits, sizeof x);
     return x;
+}
+
+// The place of the spacing of doubles just above the finite magnitude at
+// place p >= 0: one unit in the last place of its binade, a power of two
+// that its exponent alone gives, and the smallest subnormal below 2^-1021.
+inline std::int64_t spacing_above(std::int64_t p)
+{
+    const std::int64_t exponent = p >> 52;
+    if (exponent > 52) {
+        return (exponent - 52) << 52;
+    }
+    return exponent == 0 ? 1 : std::int64_t{1} << (exponent - 1);
+}
+
+// The place of the smallest spacing of doubles inside [a, b], for finite
+// ends at places pa < pb: at the end nearer to zero, or the smallest
+// subnormal around zero. Below a negative b the spacing is that above |b|.
+inline std::int64_t smallest_spacing(std::int64_t pa, std::int64_t pb)
+{
+    if (pa > 0) {
+        return spacing_above(pa);
+    }
+    if (pb < 0) {
+        return spacing_above(-pb);
+    }
+    return 1;
+}
+
+// The halving pass's midpoint. Half the width added to a, rather than
+// (a + b) / 2: a + b overflows for large ends of the same sign, and the
+// half-width form keeps m within [a, b] under rounding. b - a itself can
+// only overflow for finite ends of opposite signs; halving each end first is
+// then exact and their sum cannot overflow.
+inline double halfway(double a, double b)
+{
+    const double width = rounded(rounded(b) - rounded(a));
+    if (is_infinite(width) && is_finite(a) && is_finite(b)) {
+        return rounded(rounded(rounded(a) * 0.5) + rounded(rounded(b) * 0.5));
+    }
+    return rounded(rounded(width * 0.5) + rounded(a));
+}
+
+// The place of the width b - a, rounded, of a bracket of finite ends.
+inline std::int64_t width_place(double a, double b)
+{
+    return place_of(rounded(rounded(b) - rounded(a)));
 }
 
 // The solve's state: the bracket, the class at a, and what was found.
@@ -206,7 +340,7 @@ template <class F>
 bool take_midpoint(F& f, solve_state& s, double m)
 {
     ++s.evaluations;
-    if ((static_cast<double>(f(m)) >= 0.0) != s.left_sign) {
+    if (non_negative(static_cast<double>(f(m))) != s.left_sign) {
         s.b = m;
         s.other_class_seen = true;
         return true;
@@ -215,24 +349,18 @@ bool take_midpoint(F& f, solve_state& s, double m)
     return false;
 }
 
-// Halving; returns the last midpoint.
+// Halving, with the tolerance as a place (above every width's for a NaN
+// tolerance, so that one pass runs); returns the last midpoint.
 template <class F>
-double halve(F& f, solve_state& s, double tolerance)
+double halve(F& f, solve_state& s, std::int64_t tolerance_place)
 {
     for (bool first_pass = true;; first_pass = false) {
-        // Half the width added to a, rather than (a + b) / 2: a + b overflows
-        // for large ends of the same sign, and the half-width form keeps m
-        // within [a, b] under rounding. b - a itself can only overflow for
-        // finite ends of opposite signs; halving each end first is then exact
-        // and their sum cannot overflow.
-        const double width = s.b - s.a;
-        const double m = std::isinf(width) && std::isfinite(s.a) && std::isfinite(s.b)
-                             ? rounded(s.a * 0.5) + rounded(s.b * 0.5)
-                             : rounded(width * 0.5) + s.a;
+        const double m = halfway(s.a, s.b);
         // A midpoint that is not strictly inside (neighbouring ends, an
         // infinite end, NaN, a reversed bracket) cannot shrink the bracket
         // any further, so this pass is the last one.
-        const bool shrinking = s.a < m && m < s.b;
+        const std::int64_t pm = place_of(m);
+        const bool shrinking = !is_nan(m) && place_of(s.a) < pm && pm < place_of(s.b);
         // Only the first pass can start from such ends. After it a < b are
         // finite, so m has rounded onto one of them: f is not called there
         // (it may be undefined at b) and that end is the answer.
@@ -240,9 +368,9 @@ double halve(F& f, solve_state& s, double tolerance)
             return m;
         }
         take_midpoint(f, s, m);
-        // Ordered comparison: a width equal to the tolerance runs another
-        // pass, and a NaN width or tolerance ends the loop.
-        if (!shrinking || !(s.b - s.a >= tolerance)) {
+        // After a shrinking pass the ends are finite and a < b, so the width
+        // is a number: a width equal to the tolerance runs another pass.
+        if (!shrinking || width_place(s.a, s.b) < tolerance_place) {
             return m;
         }
     }
@@ -272,41 +400,28 @@ double halve_places(F& f, solve_state& s, std::int64_t pa, std::int64_t pb)
     return m;
 }
 
-// The smallest spacing of doubles inside [a, b], for finite ends at places
-// pa < pb: at the end nearer to zero, or the smallest subnormal around zero.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the bracket's ends, in order
-inline double smallest_spacing(double a, double b, std::int64_t pa, std::int64_t pb)
-{
-    if (pa > 0) {
-        return double_at(pa + 1) - a;
-    }
-    if (pb < 0) {
-        return b - double_at(pb - 1);
-    }
-    return std::numeric_limits<double>::denorm_min();
-}
-
 template <class F>
 biseccion_result bisect(F& f, double a, double b, double tolerance)
 {
     // The class at a is taken once. a only ever moves onto a midpoint of
     // that same class, so it never needs to be evaluated again, and b only
     // ever moves onto one of the other class.
-    solve_state s{a, b, static_cast<double>(f(a)) >= 0.0, false, 1};
-    const bool finite = std::isfinite(a) && std::isfinite(b);
+    solve_state s{a, b, non_negative(static_cast<double>(f(a))), false, 1};
+    // The choice of midpoint costs a few integer operations, so the
+    // program's own cases pay nothing measurable for it.
+    const std::int64_t pa = place_of(a);
+    const std::int64_t pb = place_of(b);
+    const bool ordered = is_finite(a) && is_finite(b) && pa < pb;
+    const bool nan_tolerance = is_nan(tolerance);
+    const std::int64_t tolerance_place = nan_tolerance ? INT64_MAX : place_of(tolerance);
     double root = 0.0;
-    // The integer places cost no more than a test of the tolerance, so the
-    // program's own cases pay nothing measurable for the choice.
-    const std::int64_t pa = finite ? place_of(a) : 0;
-    const std::int64_t pb = finite ? place_of(b) : 0;
-    // a < b, and not neighbouring doubles.
-    const bool spaced = finite && pa < pb && places_between(pa, pb) > 1;
-    if (spaced && tolerance <= smallest_spacing(a, b, pa, pb)) {
+    // Not neighbouring doubles, and a tolerance that no width can fall under.
+    if (ordered && places_between(pa, pb) > 1 && tolerance_place <= smallest_spacing(pa, pb)) {
         root = halve_places(f, s, pa, pb);
     } else {
-        root = halve(f, s, tolerance);
+        root = halve(f, s, tolerance_place);
     }
-    if (!(finite && a < b) || std::isnan(tolerance)) {
+    if (!ordered || nan_tolerance) {
         return {root, a, b, s.evaluations, biseccion_status::invalid};
     }
     return {root, s.a, s.b, s.evaluations,
@@ -329,18 +444,27 @@ double call_referenced(void* object, double x)
     return static_cast<double>((*static_cast<F*>(object))(x));
 }
 
-// Runs the method on f here, where the caller's arithmetic is the library's,
-// or else in the library, through a reference to f. Translation units built
-// with different flags may compile different bodies of solve for one F;
-// each body makes the same calls and gets the same bits, so whichever copy
-// the linker keeps is right.
+template <class F>
+F* address_of(F& f)
+{
+#if defined(__GNUC__)
+    return __builtin_addressof(f);
+#else
+    return std::addressof(f);
+#endif
+}
+
+// Runs the method on f here, or else in the library, through a reference to
+// f. Translation units built with different flags may compile different
+// bodies of solve for one F; each body makes the same calls and gets the
+// same bits, so whichever copy the linker keeps is right.
 template <class F>
 biseccion_result solve(F& f, double a, double b, double tolerance)
 {
 #if BISECCION_INLINES_CALLABLES
     return bisect(f, a, b, tolerance);
 #else
-    const function_ref ref{const_cast<void*>(static_cast<const void*>(std::addressof(f))),
+    const function_ref ref{const_cast<void*>(static_cast<const void*>(address_of(f))),
                            &call_referenced<F>};
     return bisect_referenced(ref, a, b, tolerance);
 #endif
@@ -351,6 +475,9 @@ struct make_void {
     using type = void;
 };
 
+template <class F>
+using result_of_call = decltype(std::declval<F&>()(std::declval<double>()));
+
 // Whether an F can be called with a double, with a result that converts to
 // double.
 template <class F, class = void>
@@ -358,9 +485,8 @@ struct callable_with_double : std::false_type {
 };
 
 template <class F>
-struct callable_with_double<
-    F, typename make_void<decltype(std::declval<F&>()(std::declval<double>()))>::type>
-    : std::is_convertible<decltype(std::declval<F&>()(std::declval<double>())), double> {
+struct callable_with_double<F, typename make_void<result_of_call<F>>::type>
+    : std::is_convertible<result_of_call<F>, double> {
 };
 
 // The templates take every such F but plain functions and function pointers,
@@ -373,18 +499,27 @@ struct takes_callable
                                                              double (*)(double)>::value)> {
 };
 
+template <class F>
+struct returns_bool : std::is_same<typename std::decay<result_of_call<F>>::type, bool> {
+};
+
+#define BISECCION_NO_BOOL_MESSAGE                                                                  \
+    "f returns bool, which converts to 0 or 1 and is never negative, so no call can find the "     \
+    "other sign class: return a double of each sign instead, for example x > c ? 1.0 : -1.0"
+
 }  // namespace biseccion_detail
 
 // biseccion(f, a, b, tolerance) and biseccion_bracket(f, a, b, tolerance) for
 // any callable f: the contracts above, with f called as it is given. Where
 // BISECCION_INLINES_CALLABLES is 1 the method runs here, in the caller's
-// code; elsewhere (fast-math flags, excess precision, or FMA instructions
-// with no way to keep them out) it runs in the library, through a reference
-// to f, with the same calls and the same bits.
+// code; elsewhere (doubles computed with excess precision, no barrier, or
+// the caller's choice) it runs in the library, through a reference to f.
+// Both make the same calls and get the same bits.
 template <class F,
           typename std::enable_if<biseccion_detail::takes_callable<F>::value, int>::type = 0>
 double biseccion(F&& f, double a, double b, double tolerance)
 {
+    static_assert(!biseccion_detail::returns_bool<F>::value, BISECCION_NO_BOOL_MESSAGE);
     return biseccion_detail::solve(f, a, b, tolerance).root;
 }
 
@@ -392,6 +527,7 @@ template <class F,
           typename std::enable_if<biseccion_detail::takes_callable<F>::value, int>::type = 0>
 biseccion_result biseccion_bracket(F&& f, double a, double b, double tolerance)
 {
+    static_assert(!biseccion_detail::returns_bool<F>::value, BISECCION_NO_BOOL_MESSAGE);
     return biseccion_detail::solve(f, a, b, tolerance);
 }
 

@@ -1,7 +1,16 @@
 // Every kind of callable against the library's compiled routine given a
-// plain function: the same calls of f and the same bits, under whatever
-// compiler and flags this program is built with. Prints which way the header
-// ran the method, and exits 1 on any difference.
+// plain function, and both against the roots and calls of a plain build:
+// the same calls of f and the same bits, under whatever compiler and flags
+// this program is built with. Prints which way the header ran the method,
+// and exits 1 on any difference.
+//
+// Built with -DCALLABLES_PRAGMA_OFAST (g++ only), the header is read under
+// #pragma GCC optimize("Ofast"), which changes the arithmetic of the code
+// after it and defines no macro that says so.
+
+#if defined(CALLABLES_PRAGMA_OFAST)
+#pragma GCC optimize("Ofast")
+#endif
 
 #include <biseccion_routines.h>
 
@@ -41,9 +50,26 @@ double identity(double x)
     return x;
 }
 
+double one(double /*x*/)
+{
+    return 1.0;
+}
+
 double step_above_one(double x)
 {
     return x > 1.0 + DBL_EPSILON ? 1.0 : -1.0;
+}
+
+double step_at_three_tenths(double x)
+{
+    return x < 0.3 ? -1.0 : 1.0;
+}
+
+constexpr double tiniest = std::numeric_limits<double>::denorm_min();
+
+double step_at_three_tiniest(double x)
+{
+    return x < 3 * tiniest ? -1.0 : 1.0;
 }
 
 double sine(double x)
@@ -57,6 +83,9 @@ struct Problem {
     double a;
     double b;
     double tolerance;
+    // What a plain build gets: the root's bits and the calls of f.
+    std::uint64_t root;
+    int evaluations;
 };
 
 struct Solve {
@@ -94,37 +123,105 @@ Solve solve(F&& f, const Problem& p, Calls& calls)
 
 int failures = 0;
 
+// At -O0 these calls leave this program's own out-of-line copies of
+// std::isinf, std::isnan and std::isfinite, weak symbols that the linker
+// keeps in place of any other; under -ffast-math they answer false. The
+// library's method must not be one of their callers.
+const char* kind_of(double x)
+{
+    return std::isnan(x) ? "NaN" : std::isinf(x) ? "infinite" : std::isfinite(x) ? "finite" : "?";
+}
+
 void check(const char* kind, const Problem& p, const Solve& got, const Solve& expected)
 {
     if (!same(got, expected)) {
-        std::printf("%s, %s: root %a after %d calls, not %a after %d\n", p.name, kind,
-                    got.result.root, got.result.evaluations, expected.result.root,
-                    expected.result.evaluations);
+        std::printf("%s, %s: root %a (%s) after %d calls, not %a after %d\n", p.name, kind,
+                    got.result.root, kind_of(got.result.root), got.result.evaluations,
+                    expected.result.root, expected.result.evaluations);
         ++failures;
     }
+}
+
+// The lambda's solve inlined into a function for a target with fused
+// multiply-adds, where no flag or macro of this file says so. One solve:
+// with two, the compilers no longer inline the method here.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define CALLABLES_FMA_TARGET 1
+__attribute__((target("fma"))) Solve solve_for_fma_target(const Problem& p)
+{
+    Calls calls;
+    const auto lambda = [&calls, &p](double x) {
+        calls.push_back(bits(x));
+        return p.f(x);
+    };
+    const biseccion_result result = biseccion_bracket(lambda, p.a, p.b, p.tolerance);
+    return {result, result.root, calls};
+}
+#endif
+
+// The solve of biseccion_bracket alone, with its share of the calls.
+Solve bracket_only(const Solve& s)
+{
+    const auto end = s.calls.begin() + s.result.evaluations;
+    return {s.result, s.result.root, Calls(s.calls.begin(), end)};
 }
 
 }  // namespace
 
 int main()
 {
-    const double tiniest = std::numeric_limits<double>::denorm_min();
     const double largest = DBL_MAX;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     // Halving and bisection by places; subnormal ends, whose halving a
-    // fused multiply-add changes; an overflowing width.
+    // fused multiply-add changes; an overflowing width; the ends and
+    // tolerances that finite-math assumptions would misjudge.
     const Problem problems[] = {
-        {"sine", sine, 3.0, 4.0, 1e-9},
-        {"identity by places", identity, -1.0, 1.0, 0.0},
-        {"step by places", step_above_one, -largest, largest, -1.0},
-        {"overflowing width", identity, -largest, largest / 2, 1.0},
-        {"subnormal bracket halved", identity, tiniest, 4 * tiniest, 1e-9},
-        {"subnormal bracket by places", identity, tiniest, 4 * tiniest, 0.0},
-        {"subnormal step", identity, -3 * tiniest, 5 * tiniest, 2 * tiniest},
+        {"sine", sine, 3.0, 4.0, 1e-9, 0x400921fb54600000, 31},
+        {"identity by places", identity, -1.0, 1.0, 0.0, 0x8000000000000001, 64},
+        {"step by places", step_above_one, -largest, largest, -1.0, 0x3ff0000000000002, 65},
+        {"overflowing width", identity, -largest, largest / 2, 1.0, 0xbfda6996356cf766, 1026},
+        {"step on the widest bracket", step_at_three_tenths, -largest, largest, 1e-9,
+         0x3fd3333332ffffff, 1056},
+        {"subnormal bracket halved", identity, tiniest, 4 * tiniest, 1e-9, 3, 2},
+        {"subnormal bracket by places", identity, tiniest, 4 * tiniest, 0.0, 3, 3},
+        {"subnormal step", identity, -3 * tiniest, 5 * tiniest, 2 * tiniest, 0, 4},
+        {"identity on a fused bracket", identity, tiniest, 4 * tiniest, 2 * tiniest, 3, 2},
+        {"step on a fused bracket", step_at_three_tiniest, tiniest, 4 * tiniest, 2 * tiniest, 2, 3},
+        {"NaN tolerance", identity, -1.0, 1.0, nan, 0, 2},
+        {"infinite left end", identity, -inf, 1.0, 1e-9, 0xfff8000000000000, 2},
+        {"NaN right end by places", identity, 0.0, nan, 0.0, 0x7ff8000000000000, 2},
+        {"no change, below b", one, 0x1p-1000, 0.3, 1e-300, 0x3fd3333333333332, 53},
     };
+    const bool flushes_subnormals = [] {
+        volatile double x = DBL_MIN;
+        return x * 0.5 == 0.0;
+    }();
+    const bool has_fma = [] {
+#if defined(CALLABLES_FMA_TARGET)
+        return __builtin_cpu_supports("fma") != 0;
+#else
+        return false;
+#endif
+    }();
     for (const Problem& p : problems) {
         current = p.f;
         recorded.clear();
         const Solve expected = solve(recorded_call, p, recorded);
+        // A process that flushes subnormals has other roots among them.
+        if (!flushes_subnormals && (bits(expected.result.root) != p.root ||
+                                    expected.result.evaluations != p.evaluations)) {
+            std::printf(
+                "%s, plain function: root %a (%s) after %d calls, not %a after %d\n", p.name,
+                expected.result.root, kind_of(expected.result.root), expected.result.evaluations,
+                [&] {
+                    double x = 0.0;
+                    std::memcpy(&x, &p.root, sizeof x);
+                    return x;
+                }(),
+                p.evaluations);
+            ++failures;
+        }
 
         Calls calls;
         const auto lambda = [&calls, &p](double x) {
@@ -143,9 +240,16 @@ int main()
         calls.clear();
         const auto single = [&calls, &p](double x) {
             calls.push_back(bits(x));
-            return static_cast<float>(p.f(x) > 0.0 ? 1.0 : p.f(x) < 0.0 ? -1.0 : p.f(x));
+            const double v = p.f(x);
+            return static_cast<float>(v > 0.0 ? 1.0 : v < 0.0 ? -1.0 : v);
         };
         check("lambda returning float", p, solve(single, p, calls), expected);
+#if defined(CALLABLES_FMA_TARGET)
+        if (has_fma) {
+            check("lambda in a target(\"fma\") function", p, solve_for_fma_target(p),
+                  bracket_only(expected));
+        }
+#endif
     }
 
     // An exception from f reaches the caller.
@@ -161,7 +265,8 @@ int main()
         ++failures;
     }
 
-    std::printf("callables: the method ran %s; %d differences\n",
-                BISECCION_INLINES_CALLABLES ? "here" : "in the library", failures);
+    std::printf("callables: the method ran %s%s; %d differences\n",
+                BISECCION_INLINES_CALLABLES ? "here" : "in the library",
+                has_fma ? ", also for an FMA target" : "", failures);
     return failures == 0 ? 0 : 1;
 }
