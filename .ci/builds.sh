@@ -6,7 +6,7 @@
 # gives the compiler FMA on this machine, so those builds prove that
 # contraction stays off; the suite checks the report byte for byte in each.
 # A program linked with -Ofast flushes subnormals to zero, and skips exactly
-# the 11 cases whose results or values lie among them.
+# the 13 cases whose results or values lie among them.
 sanitizers='-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer'
 configurations=(
     "gcc-release-native|g++|Release|-march=native|-O3|0"
@@ -14,8 +14,8 @@ configurations=(
     "clang-release|clang++|Release|||0"
     "gcc-fast-math|g++|Release|-ffast-math||0"
     "clang-fast-math|clang++|Release|-ffast-math||0"
-    "gcc-ofast-native|g++|Release|-march=native|-Ofast|11"
-    "clang-ofast-native|clang++|Release|-march=native|-Ofast|11"
+    "gcc-ofast-native|g++|Release|-march=native|-Ofast|13"
+    "clang-ofast-native|clang++|Release|-march=native|-Ofast|13"
     "gcc-debug|g++|Debug|||0"
     "clang-debug-sanitizers|clang++|Debug|$sanitizers||0"
 )
@@ -116,5 +116,38 @@ step_other_architectures() {
             -DBISECCION_BUILD_BENCHMARK=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
         cmake --build "$dir"
         run_suite "$dir" 0
+    done
+
+    # The callables check, with the library as a sub-project, under flags
+    # that let the compiler fuse and reorder what it inlines: each cross
+    # compiler, and on i386 with SSE2 and with the x87 unit, where the
+    # method runs in the library.
+    step "callables on aarch64, armhf and i386"
+    need g++-11-aarch64-linux-gnu g++-11-arm-linux-gnueabihf
+    local toolchains="$root/cmake/toolchains" contracting="-O3 -ffp-contract=fast"
+    # name | compiler | toolchain file | flags | emulator
+    local callers=(
+        "aarch64-gcc|aarch64-linux-gnu-g++|aarch64-linux-gnu|$contracting|qemu-aarch64 -L /usr/aarch64-linux-gnu"
+        "aarch64-gcc-11|aarch64-linux-gnu-g++-11|aarch64-linux-gnu|$contracting|qemu-aarch64 -L /usr/aarch64-linux-gnu"
+        "armhf-gcc|arm-linux-gnueabihf-g++|arm-linux-gnueabihf|$contracting|qemu-arm -L /usr/arm-linux-gnueabihf"
+        "armhf-gcc-11|arm-linux-gnueabihf-g++-11|arm-linux-gnueabihf|$contracting|qemu-arm -L /usr/arm-linux-gnueabihf"
+        "i386-sse2-gcc|g++||-m32 -msse2 -mfpmath=sse $contracting -isystem $m32_include|"
+        "i386-x87-gcc|g++||-m32 $contracting -isystem $m32_include|"
+    )
+    local caller toolchain flags emulator runner
+    for caller in "${callers[@]}"; do
+        IFS='|' read -r name compiler toolchain flags emulator <<<"$caller"
+        dir="build-ci/callables-$name"
+        args=(-G Ninja -DBISECCION_SOURCE_DIR="$root" -DCMAKE_CXX_COMPILER="$compiler"
+            -DCMAKE_CXX_FLAGS="$flags")
+        [ -n "$toolchain" ] && args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchains/$toolchain.cmake")
+        build_caller "$dir" "${args[@]}"
+        read -r -a runner <<<"$emulator"
+        printf '%s: ' "$name"
+        run_callables "$dir/callables" "${runner[@]}" || fail "callables on $name"
+        case $name in
+        *x87*) grep -q 'ran in the library' "$dir/callables.out" || fail "$name: not the library" ;;
+        *) grep -q 'ran here' "$dir/callables.out" || fail "$name: not the caller's code" ;;
+        esac
     done
 }

@@ -25,6 +25,11 @@ step_install_and_callers() {
     ! nm -C --defined-only "$archive" | grep -qw 'pol' || fail "the library defines pol"
     ! objdump -h "$archive" | grep -q '\.gnu\.lto_' || fail "the library holds link-time bytecode"
 
+    # The header stays light.
+    local lines
+    lines=$(echo '#include <biseccion_routines.h>' | g++ -std=c++17 -I"$prefix/include" -x c++ -E - | wc -l)
+    [ "$lines" -le 8000 ] || fail "the header preprocesses to $lines lines"
+
     # The README shows the caller's real files.
     for file in tests/caller/CMakeLists.txt tests/caller/main.cpp; do
         readme_block "$file" | cmp - "$file" || fail "the README's copy of $file differs"
@@ -60,25 +65,51 @@ step_install_and_callers() {
     done
 }
 
-# Each kind of callable against the compiled routine, with every compiler
-# and the flags a caller may use: the same calls and bits, whichever way the
-# header runs the method.
+# Each kind of callable against the compiled routine and a plain build's
+# roots, with every compiler and the flags a caller may use: the same calls
+# and bits, whichever way the header runs the method. The callers link
+# without fast-math flags, whose start-up code would flush subnormals for
+# the whole process (-Ofast links it all the same, and the program then
+# compares the ways alone).
 step_callables() {
     step "callables, built against the install by each compiler with each caller's flags"
     need g++-11
     local flag_sets=("-O2" "-O3 -march=native" "-O2 -march=native -ffp-contract=fast" "-ffast-math"
-        "-Ofast -march=native" "-O0 -std=c++20" "-O2 -std=c++11")
-    local compiler flags dir
+        "-Ofast -march=native" "-O0 -std=c++20" "-O2 -std=c++11" "-O2 -DBISECCION_INLINES_CALLABLES=0")
+    local -A more_flag_sets=(
+        # Flags that change the arithmetic and define no macro that says so.
+        [clang++]="-O2 -fno-honor-nans|-O2 -fno-honor-infinities|-O2 -ffast-math -fhonor-nans|-O2 -ffast-math -fhonor-infinities"
+        [g++]="-O2 -DCALLABLES_PRAGMA_OFAST"
+        [g++-11]="-O2 -DCALLABLES_PRAGMA_OFAST"
+    )
+    local compiler flags dir more
     for compiler in g++ g++-11 clang++; do
-        for flags in "${flag_sets[@]}"; do
+        IFS='|' read -r -a more <<<"${more_flag_sets[$compiler]}"
+        for flags in "${flag_sets[@]}" "${more[@]}"; do
             dir="build-ci/callables-$compiler${flags// /}"
             build_caller "$dir" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-                -DCMAKE_CXX_COMPILER=$compiler -DCMAKE_CXX_FLAGS="$flags"
+                -DCMAKE_CXX_COMPILER=$compiler -DCMAKE_CXX_FLAGS="$flags" \
+                -DCMAKE_EXE_LINKER_FLAGS=-fno-fast-math
             printf '%s %s: ' "$compiler" "$flags"
-            "$dir/callables" && "$dir/cubic" >/dev/null && "$dir/caller" >/dev/null ||
+            run_callables "$dir/callables" && "$dir/cubic" >/dev/null && "$dir/caller" >/dev/null ||
                 fail "$compiler $flags"
+            if [[ $flags == *INLINES_CALLABLES=0* ]]; then
+                grep -q 'ran in the library' "$dir/callables.out" || fail "$compiler $flags: not the library"
+            fi
         done
     done
+}
+
+# run_callables PROGRAM [RUNNER...]: runs the callables check, and fails
+# when it skipped the FMA target on a processor that has FMA.
+run_callables() {
+    local program=$1
+    shift
+    "$@" "$program" | tee "$program.out" || return 1
+    if [ -n "$fma_flags" ] && [ $# -eq 0 ] && ! grep -q 'also for an FMA target' "$program.out"; then
+        echo "the FMA target was not checked" >&2
+        return 1
+    fi
 }
 
 step_header_drift() {

@@ -23,6 +23,11 @@ step_shared_library() {
     build_caller "$caller" -DCMAKE_PREFIX_PATH="$prefix_shared"
     "$caller/caller" && "$caller/cubic" && "$caller/callables"
     ldd "$caller/caller" | grep -q "$library" || fail "the find_package caller does not use the shared library"
+    # A caller that reads the header under hidden visibility links it too.
+    caller=build-ci/caller-shared-hidden
+    build_caller "$caller" -DCMAKE_PREFIX_PATH="$prefix_shared" \
+        -DCMAKE_CXX_FLAGS="-fvisibility=hidden -DCALLABLES_HIDDEN_VISIBILITY"
+    "$caller/callables"
     LD_LIBRARY_PATH="$prefix_shared/lib" pkg_config_caller "$prefix_shared/lib/pkgconfig"
 }
 
@@ -49,6 +54,16 @@ step_two_configurations() {
             fail "the $config caller does not link $expected_library"
         "build-ci/caller-$config/caller" >/dev/null
     done
+    # The Debug library calls its inline helpers out of line, and the linker
+    # may take them from a caller's object built at -O0 -ffast-math, which
+    # has its own copies of std::isinf and its siblings: the roots stay.
+    local dir=build-ci/callables-debug-fast-math
+    build_caller "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_PREFIX_PATH="$prefix_both" \
+        -DCMAKE_CXX_FLAGS="-O0 -ffast-math" -DCMAKE_EXE_LINKER_FLAGS=-fno-fast-math -DCMAKE_VERBOSE_MAKEFILE=ON
+    grep -q "lib/libbiseccion_d.a" "$dir.log" || fail "the -O0 -ffast-math caller does not link the Debug library"
+    nm -C "$dir/CMakeFiles/callables.dir/callables.cpp.o" | grep -q ' W std::isinf(double)' ||
+        fail "the -O0 -ffast-math caller has no copy of std::isinf"
+    "$dir/callables"
 }
 
 step_exporting_parent() {

@@ -90,14 +90,26 @@ struct Solve {
     Calls calls;  // of biseccion_bracket, then of biseccion
 };
 
+// A double by its bits, but for NaN: the bits of a NaN that arithmetic made
+// depend on the processor (x86's has the sign bit set, ARM's does not).
+std::string bits_or_nan(double x)
+{
+    if (std::isnan(x)) {
+        return "nan";
+    }
+    std::ostringstream out;
+    out << std::hex << bits_of(x);
+    return out.str();
+}
+
 // Every field of the solve, bit for bit, and its calls, as one line.
 std::string describe(const Solve& s)
 {
     std::ostringstream out;
-    out << std::hex << "root " << bits_of(s.result.root) << ", lower " << bits_of(s.result.lower)
-        << ", upper " << bits_of(s.result.upper) << ", status " << static_cast<int>(s.result.status)
-        << ", biseccion " << bits_of(s.root) << std::dec << ", " << s.result.evaluations
-        << " evaluations, calls";
+    out << "root " << bits_or_nan(s.result.root) << ", lower " << bits_or_nan(s.result.lower)
+        << ", upper " << bits_or_nan(s.result.upper) << ", status "
+        << static_cast<int>(s.result.status) << ", biseccion " << bits_or_nan(s.root) << ", "
+        << s.result.evaluations << " evaluations, calls";
     for (const std::uint64_t call : s.calls) {
         out << ' ' << std::hex << call;
     }
@@ -390,7 +402,34 @@ std::vector<Found> found_cases()
         // below b.
         {"no_root_by_places", counted<plus_one>, 0.0, 1.0, 0.0,
          below_one, below_one, 1.0, 63, S::unconfirmed},
+        // Where the doubles near b lie farther apart than the tolerance, the
+        // solve ends on neighbours below b, whose midpoint is a tie: rounded
+        // to even, it is b for 0.7, 1 and 3, and the double below b for 0.3.
+        {"no_root_ends_on_b", counted<plus_one>, 0x1p-1000, 0.7, 1e-300,
+         0.7, std::nextafter(0.7, 0.0), 0.7, 54, S::unconfirmed},
+        {"no_root_ends_on_one", counted<plus_one>, 0x1p-1000, 1.0, 1e-300,
+         1.0, below_one, 1.0, 54, S::unconfirmed},
+        {"no_root_ends_on_three", counted<plus_one>, 0x1p-1000, 3.0, 1e-300,
+         3.0, std::nextafter(3.0, 0.0), 3.0, 54, S::unconfirmed},
+        {"no_root_ends_below_b", counted<plus_one>, 0x1p-1000, 0.3, 1e-300,
+         std::nextafter(0.3, 0.0), std::nextafter(0.3, 0.0), 0.3, 53, S::unconfirmed},
+        // Three consecutive doubles at a tolerance of 0: one pass by places,
+        // onto the middle one.
+        {"three_doubles_by_places", counted<plus_one>, 1.0, 1.0 + 2 * u, 0.0,
+         1.0 + u, 1.0 + u, 1.0 + 2 * u, 2, S::unconfirmed},
         {"reversed", counted<identity>, 1.0, -1.0, 1e-9, 0.0, 1.0, -1.0, 2, S::invalid},
+        // Ends that are not finite halve once at a tolerance of 0 too.
+        {"infinite_left_end_by_places", counted<identity>, -inf, 1.0, 0.0,
+         not_a_number, -inf, 1.0, 2, S::invalid},
+        {"infinite_right_end_by_places", counted<identity>, 0.0, inf, 0.0,
+         inf, 0.0, inf, 2, S::invalid},
+        {"nan_left_end_by_places", counted<identity>, not_a_number, 1.0, 0.0,
+         not_a_number, not_a_number, 1.0, 2, S::invalid},
+        // A NaN with its sign bit set has the lowest place of all.
+        {"negative_nan_left_end_by_places", counted<identity>, -not_a_number, 1.0, 0.0,
+         not_a_number, -not_a_number, 1.0, 2, S::invalid},
+        {"nan_right_end_by_places", counted<identity>, 0.0, not_a_number, 0.0,
+         not_a_number, 0.0, not_a_number, 2, S::invalid},
         {"nan_tolerance", counted<identity>, -1.0, 1.0, not_a_number,
          0.0, -1.0, 1.0, 2, S::invalid},
         {"infinite_end", counted<identity>, -1.0, inf, 1e-9, inf, -1.0, inf, 2, S::invalid},

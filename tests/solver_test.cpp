@@ -93,6 +93,8 @@ std::vector<Case> cases()
         {"reversed_bracket_makes_one_pass", counted<identity>, 1.0, -1.0, 1e-9, 0.0, 2},
         {"nan_end_makes_one_pass", counted<identity>, not_a_number, 1.0, 1e-9, not_a_number, 2},
         {"nan_tolerance_makes_one_pass", counted<identity>, -1.0, 1.0, not_a_number, 0.0, 2},
+        {"negative_nan_tolerance_makes_one_pass", counted<identity>, -1.0, 1.0, -not_a_number, 0.0,
+         2},
         // Every midpoint takes the left sign, so a climbs towards b.
         {"no_change_of_class_ends_below_b", counted<plus_one>, 0.0, 1.0, 0.25, 0.875, 4},
         {"cubic_on_the_demonstration_bracket", counted<pol>, -2.0, 2.0, 1e-9, -1.2486314652487636,
@@ -127,6 +129,19 @@ std::vector<Case> cases()
          ulp_of_one, -(1.0 + ulp_of_one), 54},
         {"tolerance_above_the_spacing_below_b_halves", counted<plus_one>, -4.0, -1.0,
          1.5 * ulp_of_one, -(1.0 + ulp_of_one), 55},
+        // The smallest spacing comes from the exponent of the end nearer to
+        // zero. At 2^-971 it is 2^-1023, a subnormal, so a tolerance below
+        // it goes by places; at the smallest normal it is the smallest
+        // subnormal, so twice that halves, down to the neighbours around 1,
+        // whose midpoint rounds onto b; in [tiniest, 8 tiniest] it is
+        // tiniest, and 2 tiniest halves too: the half-width 3.5 tiniest
+        // rounds to even, to 4, so the midpoints are 5 and 7 tiniest.
+        {"tolerance_below_the_spacing_of_small_normals_goes_by_places", counted<plus_one>, 0x1p-971,
+         1.0, 0x1p-1060, 1.0 - 0x1p-53, 63},
+        {"tolerance_above_the_spacing_of_the_smallest_normal_halves", counted<plus_one>,
+         smallest_normal, 1.0, 2 * tiniest, 1.0, 54, true},
+        {"tolerance_above_the_spacing_of_subnormals_halves", counted<identity>, tiniest,
+         8 * tiniest, 2 * tiniest, 7 * tiniest, 3, true},
         // The midpoint at place 0 is +0, never -0: its sign bit moves b
         // there, and a climbs to -tiniest.
         {"zero_midpoint_is_positive_zero", counted<sign_bit_clear>, -1.0, 1.0, 0.0, -tiniest, 64,

@@ -4,8 +4,11 @@
 # biseccion_qemu. Set both, and CMAKE_SYSTEM_PROCESSOR, before including it.
 set(CMAKE_SYSTEM_NAME Linux)
 
-set(CMAKE_C_COMPILER ${biseccion_triple}-gcc)
-set(CMAKE_CXX_COMPILER ${biseccion_triple}-g++)
+# Another version of the cross compiler, -DCMAKE_CXX_COMPILER=<triple>-g++-11
+# for one, is taken as given.
+if(NOT CMAKE_CXX_COMPILER)
+    set(CMAKE_CXX_COMPILER ${biseccion_triple}-g++)
+endif()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${biseccion_triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -6,13 +6,21 @@
 //
 // Built with -DCALLABLES_PRAGMA_OFAST (g++ only), the header is read under
 // #pragma GCC optimize("Ofast"), which changes the arithmetic of the code
-// after it and defines no macro that says so.
+// after it and defines no macro that says so. With
+// -DCALLABLES_HIDDEN_VISIBILITY, it is read under hidden visibility, as a
+// shared library of a caller's may include it.
 
 #if defined(CALLABLES_PRAGMA_OFAST)
 #pragma GCC optimize("Ofast")
 #endif
 
+#if defined(CALLABLES_HIDDEN_VISIBILITY)
+#pragma GCC visibility push(hidden)
+#endif
 #include <biseccion_routines.h>
+#if defined(CALLABLES_HIDDEN_VISIBILITY)
+#pragma GCC visibility pop
+#endif
 
 #include <cfloat>
 #include <cmath>
@@ -121,6 +129,16 @@ Solve solve(F&& f, const Problem& p, Calls& calls)
     return s;
 }
 
+// A root the same as a plain build's, by its bits; any NaN for a NaN, since
+// the bits of a NaN that arithmetic made depend on the processor.
+bool same_root(double root, std::uint64_t expected)
+{
+    const std::uint64_t magnitude = ~(std::uint64_t{1} << 63U);
+    const std::uint64_t infinity = 0x7ff0000000000000;
+    const bool both_nan = (bits(root) & magnitude) > infinity && (expected & magnitude) > infinity;
+    return both_nan || bits(root) == expected;
+}
+
 int failures = 0;
 
 // At -O0 these calls leave this program's own out-of-line copies of
@@ -209,7 +227,7 @@ int main()
         recorded.clear();
         const Solve expected = solve(recorded_call, p, recorded);
         // A process that flushes subnormals has other roots among them.
-        if (!flushes_subnormals && (bits(expected.result.root) != p.root ||
+        if (!flushes_subnormals && (!same_root(expected.result.root, p.root) ||
                                     expected.result.evaluations != p.evaluations)) {
             std::printf(
                 "%s, plain function: root %a (%s) after %d calls, not %a after %d\n", p.name,
