@@ -319,12 +319,6 @@ inline double halfway(double a, double b)
     return rounded(rounded(width * 0.5) + rounded(a));
 }
 
-// The place of the width b - a, rounded, of a bracket of finite ends.
-inline std::int64_t width_place(double a, double b)
-{
-    return place_of(rounded(rounded(b) - rounded(a)));
-}
-
 // The solve's state: the bracket, the class at a, and what was found.
 struct solve_state {
     double a;
@@ -354,25 +348,35 @@ bool take_midpoint(F& f, solve_state& s, double m)
 template <class F>
 double halve(F& f, solve_state& s, std::int64_t tolerance_place)
 {
-    for (bool first_pass = true;; first_pass = false) {
-        const double m = halfway(s.a, s.b);
-        // A midpoint that is not strictly inside (neighbouring ends, an
-        // infinite end, NaN, a reversed bracket) cannot shrink the bracket
-        // any further, so this pass is the last one.
-        const std::int64_t pm = place_of(m);
-        const bool shrinking = !is_nan(m) && place_of(s.a) < pm && pm < place_of(s.b);
-        // Only the first pass can start from such ends. After it a < b are
-        // finite, so m has rounded onto one of them: f is not called there
-        // (it may be undefined at b) and that end is the answer.
-        if (!shrinking && !first_pass) {
+    // The first pass runs from any ends. A midpoint that is not strictly
+    // inside (neighbouring ends, an infinite end, NaN, a reversed bracket)
+    // cannot shrink the bracket any further, so the pass is the last one.
+    double m = halfway(s.a, s.b);
+    std::int64_t pm = place_of(m);
+    const bool shrinking = !is_nan(m) && place_of(s.a) < pm && pm < place_of(s.b);
+    take_midpoint(f, s, m);
+    if (!shrinking) {
+        return m;
+    }
+    // From here the ends are finite and a < b, so the width is a number
+    // and no longer overflows. The places of the ends follow them.
+    std::int64_t pa = place_of(s.a);
+    std::int64_t pb = place_of(s.b);
+    for (;;) {
+        // Ordered as doubles are: a width equal to the tolerance runs
+        // another pass.
+        const double width = rounded(rounded(s.b) - rounded(s.a));
+        if (place_of(width) < tolerance_place) {
             return m;
         }
-        take_midpoint(f, s, m);
-        // After a shrinking pass the ends are finite and a < b, so the width
-        // is a number: a width equal to the tolerance runs another pass.
-        if (!shrinking || width_place(s.a, s.b) < tolerance_place) {
+        m = rounded(rounded(width * 0.5) + rounded(s.a));
+        pm = place_of(m);
+        // m rounded onto an end: f is not called there (it may be
+        // undefined at b), and that end is the answer.
+        if (!(pa < pm && pm < pb)) {
             return m;
         }
+        (take_midpoint(f, s, m) ? pb : pa) = pm;
     }
 }
 
