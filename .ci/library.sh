@@ -43,21 +43,45 @@ step_two_configurations() {
     done
     [ -f "$prefix_both/lib/libbiseccion.a" ] && [ -f "$prefix_both/lib/libbiseccion_d.a" ] ||
         fail "two archives"
-    local expected_library
-    for config in Debug Release; do
+    # Every configuration of a consumer but Debug takes Release's archive,
+    # the empty build type among them, also under a multi-configuration
+    # generator.
+    local expected_library dir
+    for config in Debug Release RelWithDebInfo MinSizeRel None ""; do
         expected_library=libbiseccion.a
-        [ $config = Debug ] && expected_library=libbiseccion_d.a
-        cmake -S tests/caller -B "build-ci/caller-$config" -G Ninja -DCMAKE_BUILD_TYPE=$config \
+        [ "$config" = Debug ] && expected_library=libbiseccion_d.a
+        dir="build-ci/caller-${config:-empty}"
+        cmake -S tests/caller -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$config" \
             -DCMAKE_PREFIX_PATH="$prefix_both" >/dev/null
-        cmake --build "build-ci/caller-$config" --verbose >"build-ci/caller-$config.log"
-        grep -q "lib/$expected_library" "build-ci/caller-$config.log" ||
-            fail "the $config caller does not link $expected_library"
-        "build-ci/caller-$config/caller" >/dev/null
+        cmake --build "$dir" --verbose >"$dir.log"
+        grep -q "lib/$expected_library" "$dir.log" ||
+            fail "the '$config' caller does not link $expected_library"
+        "$dir/caller" >/dev/null
     done
+    dir=build-ci/caller-multi-config
+    cmake -S tests/caller -B "$dir" -G "Ninja Multi-Config" \
+        -DCMAKE_CONFIGURATION_TYPES="Debug;Release;RelWithDebInfo;MinSizeRel" \
+        -DCMAKE_PREFIX_PATH="$prefix_both" >/dev/null
+    for config in Debug Release RelWithDebInfo MinSizeRel; do
+        expected_library=libbiseccion.a
+        [ "$config" = Debug ] && expected_library=libbiseccion_d.a
+        cmake --build "$dir" --config $config --target caller --verbose >"$dir-$config.log"
+        grep -q "lib/$expected_library" "$dir-$config.log" ||
+            fail "the multi-configuration $config caller does not link $expected_library"
+    done
+    # A prefix with Debug alone: a Release consumer takes it.
+    local prefix_debug="$root/build-ci/debug-prefix"
+    rm -rf "$prefix_debug"
+    cmake --install build-ci/config-Debug --prefix "$prefix_debug" >/dev/null
+    dir=build-ci/caller-release-of-debug
+    cmake -S tests/caller -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_PREFIX_PATH="$prefix_debug" >/dev/null
+    cmake --build "$dir" --verbose >"$dir.log"
+    grep -q "lib/libbiseccion_d.a" "$dir.log" || fail "the Release caller of a Debug prefix"
     # The Debug library calls its inline helpers out of line, and the linker
     # may take them from a caller's object built at -O0 -ffast-math, which
     # has its own copies of std::isinf and its siblings: the roots stay.
-    local dir=build-ci/callables-debug-fast-math
+    dir=build-ci/callables-debug-fast-math
     build_caller "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_PREFIX_PATH="$prefix_both" \
         -DCMAKE_CXX_FLAGS="-O0 -ffast-math" -DCMAKE_EXE_LINKER_FLAGS=-fno-fast-math -DCMAKE_VERBOSE_MAKEFILE=ON
     grep -q "lib/libbiseccion_d.a" "$dir.log" || fail "the -O0 -ffast-math caller does not link the Debug library"

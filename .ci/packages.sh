@@ -37,6 +37,7 @@ step_packages() {
     [ "$(package_field "$program" Section)" = math ] || fail "biseccion's section"
     [ "$(package_field "$dev" Section)" = libdevel ] || fail "libbiseccion-dev's section"
     [ "$(package_field "$dev" Multi-Arch)" = same ] || fail "libbiseccion-dev's Multi-Arch"
+    [ "$(package_field "$program" Multi-Arch)" = foreign ] || fail "biseccion's Multi-Arch"
     package_field "$program" Depends | grep -q libc6 || fail "biseccion has no shared-library dependencies"
     local multiarch
     multiarch=$(dpkg-architecture -q DEB_HOST_MULTIARCH)
@@ -97,6 +98,46 @@ step_packages() {
         pkg_config_caller "" $compiler
     done
     DEBIAN_FRONTEND=noninteractive apt-get remove -y -q biseccion libbiseccion-dev >/dev/null
+
+    # The autopkgtests, against the built packages, on this machine.
+    need autopkgtest
+    autopkgtest "$program" "$dev" "$first" -- null >build-ci/autopkgtest.log 2>&1 || {
+        cat build-ci/autopkgtest.log
+        fail "autopkgtest"
+    }
+    local passed
+    passed=$(grep -cE '^(report|cmake-caller|pkg-config-caller) +PASS' build-ci/autopkgtest.log || true)
+    [ "$passed" -eq 3 ] || {
+        cat build-ci/autopkgtest.log
+        fail "$passed of the 3 autopkgtests passed"
+    }
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q biseccion libbiseccion-dev >/dev/null
+}
+
+# The files of the source package made in DIR, a checkout, one per line.
+source_package_files() {
+    (cd "$1" && dpkg-buildpackage -S -us -uc -d >../"$(basename "$1")-source.log" 2>&1) ||
+        fail "dpkg-buildpackage -S in $1"
+    tar -tf "$(dirname "$1")"/biseccion_*.tar.xz | sed 's|^[^/]*/||' | sort
+}
+
+step_source_package() {
+    step "the source package, from a checkout with build trees and from a clean one"
+    local clean dirty
+    clean=$(mktemp -d)/biseccion
+    dirty=$(mktemp -d)/biseccion
+    git clone -q "$root" "$clean" && git clone -q "$root" "$dirty"
+    # The Quick start's first command, and the other trees the README's
+    # commands and CI make.
+    (cd "$dirty" && bash -c "$(quick_start_line 'cmake -S . -B build')" >/dev/null &&
+        mkdir -p build-ci build-aarch64 obj-x86_64-linux-gnu corpus && touch corpus/x build-ci/x)
+    source_package_files "$clean" >build-ci/source-clean.txt
+    source_package_files "$dirty" >build-ci/source-dirty.txt
+    diff build-ci/source-clean.txt build-ci/source-dirty.txt || fail "the build trees went into the source package"
+    ! grep -q '^\.git/' build-ci/source-clean.txt || fail "the source package holds .git"
+    git ls-files | sort | comm -23 - build-ci/source-clean.txt | grep . &&
+        fail "files missing from the source package"
+    rm -rf "$(dirname "$clean")" "$(dirname "$dirty")"
 }
 
 step_archives() {
@@ -116,6 +157,21 @@ step_archives() {
     pc_file=$(find "$dir/unpacked" -name biseccion.pc)
     [ -n "$pc_file" ] || fail "no biseccion.pc in the archive"
     pkg_config_caller "$root/$(dirname "$pc_file")"
+
+    # A tree configured for /usr and installed elsewhere with --prefix: its
+    # .pc describes where it went.
+    local moved="$root/build-ci/moved-prefix"
+    rm -rf "$moved" "$dir-usr"
+    cmake -S . -B "$dir-usr" -DCMAKE_INSTALL_PREFIX=/usr -DBISECCION_BUILD_TESTS=OFF \
+        -DBISECCION_BUILD_BENCHMARK=OFF >/dev/null
+    cmake --build "$dir-usr" >/dev/null
+    cmake --install "$dir-usr" --prefix "$moved" >/dev/null
+    pc_file=$(find "$moved" -name biseccion.pc)
+    local libdir
+    libdir=$(PKG_CONFIG_PATH="$(dirname "$pc_file")" pkg-config --variable=libdir biseccion)
+    [ "$(realpath "$libdir")" = "$(realpath "$(dirname "$(dirname "$pc_file")")")" ] ||
+        fail "the .pc installed with --prefix gives libdir $libdir"
+    pkg_config_caller "$(dirname "$pc_file")"
 
     # The sources, from a checkout whose path holds /build/.
     local checkout

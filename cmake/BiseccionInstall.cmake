@@ -44,27 +44,35 @@ install(FILES
 # pkg-config. Under /usr the paths are absolute, as in Debian's own packages,
 # so that pkg-config recognises the system folders and leaves them out of
 # the flags. Elsewhere the prefix is found from the .pc file's own folder, so
-# that the tree can be moved (as a .tar.gz, or with --prefix).
+# that the tree can be moved (as a .tar.gz). Both forms are generated, and
+# the install picks one for the prefix it installs into, --prefix included.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
     message(FATAL_ERROR "biseccion's package files need CMAKE_INSTALL_LIBDIR and "
                         "CMAKE_INSTALL_INCLUDEDIR relative to the prefix")
 endif()
-if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-    set(pc_prefix "/usr")
-else()
-    file(RELATIVE_PATH pc_to_prefix "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
-    string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
-    set(pc_prefix "\${pcfiledir}/${pc_to_prefix}")
-endif()
+file(RELATIVE_PATH pc_to_prefix "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
 # The library's name in this configuration (with the Debug postfix).
 set(pc_library "$<TARGET_FILE_BASE_NAME:biseccion_routines>")
-configure_file(${PROJECT_SOURCE_DIR}/packaging/biseccion.pc.in
-    ${PROJECT_BINARY_DIR}/biseccion.pc.in @ONLY)
-file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/$<CONFIG>/biseccion.pc
-    INPUT ${PROJECT_BINARY_DIR}/biseccion.pc.in)
-install(FILES ${PROJECT_BINARY_DIR}/$<CONFIG>/biseccion.pc
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-    COMPONENT libbiseccion-dev)
+foreach(pc_form IN ITEMS system relocatable)
+    if(pc_form STREQUAL "system")
+        set(pc_prefix "/usr")
+    else()
+        set(pc_prefix "\${pcfiledir}/${pc_to_prefix}")
+    endif()
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/biseccion.pc.in
+        ${PROJECT_BINARY_DIR}/pkgconfig-${pc_form}/biseccion.pc.in @ONLY)
+    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/pkgconfig-${pc_form}/$<CONFIG>/biseccion.pc
+        INPUT ${PROJECT_BINARY_DIR}/pkgconfig-${pc_form}/biseccion.pc.in)
+endforeach()
+install(CODE "
+    set(pc_form relocatable)
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+        set(pc_form system)
+    endif()
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\"
+        TYPE FILE FILES \"${PROJECT_BINARY_DIR}/pkgconfig-\${pc_form}/$<CONFIG>/biseccion.pc\")
+    " COMPONENT libbiseccion-dev)
 
 # The man page, and at top level the changelog, compressed as Debian expects
 # (-n leaves out the name and time, so the same sources give the same bytes).

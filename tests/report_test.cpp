@@ -174,6 +174,10 @@ class UnwritableStdout : public testing::TestWithParam<Unwritable> {};
 TEST_P(UnwritableStdout, IsReportedOnStderrAsAFailure)
 {
     const Unwritable& c = GetParam();
+    // A minimal build chroot may have no /dev/full.
+    if (c.mode == Stdout::full_device && access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "no writable /dev/full here";
+    }
     const Outcome outcome = run_program({}, c.mode);
     EXPECT_EQ(outcome.out, first_lines(expected_report(), c.lines_written));
     EXPECT_EQ(outcome.err, "biseccion: no se pudo escribir el informe\n");

@@ -10,7 +10,11 @@ if(NOT CMAKE_CXX_COMPILER)
     set(CMAKE_CXX_COMPILER ${biseccion_triple}-g++)
 endif()
 
-set(CMAKE_FIND_ROOT_PATH /usr/${biseccion_triple})
+# The target's libraries and packages: Debian's multiarch packages of it
+# (libgtest-dev:arm64, say) in /usr/lib/<triple>, found under the root /
+# through the library architecture, and the older layout in /usr/<triple>.
+set(CMAKE_LIBRARY_ARCHITECTURE ${biseccion_triple})
+set(CMAKE_FIND_ROOT_PATH /usr/${biseccion_triple} /)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
