@@ -89,13 +89,22 @@ step_other_architectures() {
     ! grep -q '(Skipped)$' build-ci/aarch64.log || fail "tests skipped on aarch64"
     qemu-aarch64 -L /usr/aarch64-linux-gnu build-aarch64/biseccion | cmp - "$expected"
 
-    # As a package build for another architecture would, with no emulator:
-    # the tests are listed when they run, so the build needs none.
-    step "aarch64-gcc, cross-built without an emulator"
+    # As a package build for another architecture would, with no emulator
+    # and Debian's libgtest-dev:arm64: the toolchain file finds the
+    # multiarch package, and the tests are listed when they run, so the
+    # build needs no emulator.
+    step "aarch64-gcc, cross-built with Debian's arm64 GoogleTest and without an emulator"
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+        dpkg --add-architecture arm64
+        apt_updated=no
+    fi
+    need libgtest-dev:arm64
     cmake -S . -B build-ci/aarch64-no-emulator -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="" -DGTest_DIR="$root/build-gtest-aarch64/installed/lib/cmake/GTest" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="" \
         -DBISECCION_BUILD_BENCHMARK=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+    grep -qx 'GTest_DIR:PATH=/usr/lib/aarch64-linux-gnu/cmake/GTest' build-ci/aarch64-no-emulator/CMakeCache.txt ||
+        fail "the toolchain file did not find libgtest-dev:arm64"
     cmake --build build-ci/aarch64-no-emulator >/dev/null || fail "the cross build without an emulator"
 
     # name | compiler | CMake arguments
