@@ -76,6 +76,13 @@ step_other_architectures() {
             cat build-ci/x87.log
             fail "$compiler -m32 stopped for another reason"
         }
+        # A caller there may not ask for the method in its own code.
+        if echo '#include <biseccion_routines.h>' | $compiler -m32 -isystem "$m32_include" -Iinclude \
+            -DBISECCION_INLINES_CALLABLES=1 -x c++ -fsyntax-only - 2>build-ci/x87-inline.log; then
+            fail "$compiler -m32 took BISECCION_INLINES_CALLABLES=1"
+        fi
+        grep -qF 'BISECCION_INLINES_CALLABLES is 1, but doubles are computed with excess precision' \
+            build-ci/x87-inline.log || fail "$compiler -m32 -DBISECCION_INLINES_CALLABLES=1: $(cat build-ci/x87-inline.log)"
     done
 
     # aarch64 as the README gives it, with warnings as errors.

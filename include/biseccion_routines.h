@@ -109,7 +109,7 @@
 BISECCION_API double biseccion(double (*f)(double), double a, double b, double tolerance);
 
 // biseccion(nullptr, ...) would call through a null pointer.
-double biseccion(std::nullptr_t, double a, double b, double tolerance) = delete;
+double biseccion(std::nullptr_t, double, double, double) = delete;
 
 // What biseccion_bracket found.
 enum class biseccion_status {
@@ -140,7 +140,7 @@ struct biseccion_result {
 // beyond those of biseccion.
 BISECCION_API biseccion_result biseccion_bracket(double (*f)(double), double a, double b,
                                                  double tolerance);
-biseccion_result biseccion_bracket(std::nullptr_t, double a, double b, double tolerance) = delete;
+biseccion_result biseccion_bracket(std::nullptr_t, double, double, double) = delete;
 
 // The method, written once: the library's routines and the templates below
 // all run bisect. Whatever a caller's flags, each of its decisions is taken
@@ -167,19 +167,24 @@ namespace biseccion_detail {
 // __builtin_assoc_barrier, on other targets, keeps reassociation and
 // contraction out, though not constant folding.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2_MATH__)
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define BISECCION_BARRIER_REGISTER "+x"
 #elif defined(__GNUC__) && defined(__aarch64__)
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define BISECCION_BARRIER_REGISTER "+w"
 #elif defined(__GNUC__) && defined(__arm__) && defined(__ARM_FP) && !defined(__SOFTFP__)
 #if (__ARM_FP & 8) != 0
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define BISECCION_BARRIER_REGISTER "+w"
 #endif
 #endif
 
 #if defined(BISECCION_BARRIER_REGISTER)
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define BISECCION_HAS_BARRIER 1
 #elif defined(__has_builtin)
 #if __has_builtin(__builtin_assoc_barrier)
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define BISECCION_HAS_BARRIER 1
 #endif
 #endif
@@ -193,10 +198,12 @@ namespace biseccion_detail {
 // cannot run in its code is an error.
 #if defined(FLT_EVAL_METHOD) && defined(BISECCION_HAS_BARRIER)
 #if FLT_EVAL_METHOD == 0
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define BISECCION_CAN_INLINE 1
 #endif
 #endif
 #ifndef BISECCION_CAN_INLINE
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define BISECCION_CAN_INLINE 0
 #endif
 
@@ -204,8 +211,9 @@ namespace biseccion_detail {
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage): a choice made by the preprocessor
 #define BISECCION_INLINES_CALLABLES BISECCION_CAN_INLINE
 #elif BISECCION_INLINES_CALLABLES && !BISECCION_CAN_INLINE
-#error                                                                                             \
-    "BISECCION_INLINES_CALLABLES is 1, but this compiler computes doubles with excess precision or has no barrier to keep each operation rounded on its own; define it as 0"
+// clang-format off
+#error "BISECCION_INLINES_CALLABLES is 1, but doubles are computed with excess precision or no barrier keeps each operation rounded on its own: define it as 0"
+// clang-format on
 #endif
 
 // A double, rounded to double and opaque to the optimiser: no operation
@@ -507,6 +515,7 @@ template <class F>
 struct returns_bool : std::is_same<typename std::decay<result_of_call<F>>::type, bool> {
 };
 
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define BISECCION_NO_BOOL_MESSAGE                                                                  \
     "f returns bool, which converts to 0 or 1 and is never negative, so no call can find the "     \
     "other sign class: return a double of each sign instead, for example x > c ? 1.0 : -1.0"

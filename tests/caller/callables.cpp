@@ -139,6 +139,15 @@ bool same_root(double root, std::uint64_t expected)
     return both_nan || bits(root) == expected;
 }
 
+// The class of v from its bits, as the solver takes it: NaN, or a sign bit
+// with a magnitude other than zero. A comparison would take a subnormal for
+// zero in a process that treats subnormals as zero (-Ofast).
+bool negative_class(double v)
+{
+    const std::uint64_t magnitude = bits(v) & ~(std::uint64_t{1} << 63U);
+    return magnitude > 0x7ff0000000000000 || (bits(v) != magnitude && magnitude != 0);
+}
+
 int failures = 0;
 
 // At -O0 these calls leave this program's own out-of-line copies of
@@ -258,8 +267,7 @@ int main()
         calls.clear();
         const auto single = [&calls, &p](double x) {
             calls.push_back(bits(x));
-            const double v = p.f(x);
-            return static_cast<float>(v > 0.0 ? 1.0 : v < 0.0 ? -1.0 : v);
+            return static_cast<float>(negative_class(p.f(x)) ? -1.0 : 1.0);
         };
         check("lambda returning float", p, solve(single, p, calls), expected);
 #if defined(CALLABLES_FMA_TARGET)
