@@ -218,7 +218,7 @@ int main()
         {"NaN tolerance", identity, -1.0, 1.0, nan, 0, 2},
         {"infinite left end", identity, -inf, 1.0, 1e-9, 0xfff8000000000000, 2},
         {"NaN right end by places", identity, 0.0, nan, 0.0, 0x7ff8000000000000, 2},
-        {"no change, below b", one, 0x1p-1000, 0.3, 1e-300, 0x3fd3333333333332, 53},
+        {"no change, below b", one, std::ldexp(1.0, -1000), 0.3, 1e-300, 0x3fd3333333333332, 53},
     };
     const bool flushes_subnormals = [] {
         volatile double x = DBL_MIN;
