@@ -135,7 +135,8 @@ step_source_package() {
     source_package_files "$dirty" >build-ci/source-dirty.txt
     diff build-ci/source-clean.txt build-ci/source-dirty.txt || fail "the build trees went into the source package"
     ! grep -q '^\.git/' build-ci/source-clean.txt || fail "the source package holds .git"
-    git ls-files | sort | comm -23 - build-ci/source-clean.txt | grep . &&
+    # dpkg-source's default exclusions take .gitignore too.
+    git ls-files | grep -v '\.gitignore$' | sort | comm -23 - build-ci/source-clean.txt | grep . &&
         fail "files missing from the source package"
     rm -rf "$(dirname "$clean")" "$(dirname "$dirty")"
 }
