@@ -101,7 +101,9 @@ step_other_architectures() {
     # multiarch package, and the tests are listed when they run, so the
     # build needs no emulator.
     step "aarch64-gcc, cross-built with Debian's arm64 GoogleTest and without an emulator"
-    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    local foreign
+    foreign=$(dpkg --print-foreign-architectures)
+    if ! grep -qx arm64 <<<"$foreign"; then
         dpkg --add-architecture arm64
         apt_updated=no
     fi

@@ -85,8 +85,8 @@ step_two_configurations() {
     build_caller "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_PREFIX_PATH="$prefix_both" \
         -DCMAKE_CXX_FLAGS="-O0 -ffast-math" -DCMAKE_EXE_LINKER_FLAGS=-fno-fast-math -DCMAKE_VERBOSE_MAKEFILE=ON
     grep -q "lib/libbiseccion_d.a" "$dir.log" || fail "the -O0 -ffast-math caller does not link the Debug library"
-    nm -C "$dir/CMakeFiles/callables.dir/callables.cpp.o" | grep -q ' W std::isinf(double)' ||
-        fail "the -O0 -ffast-math caller has no copy of std::isinf"
+    nm -C "$dir/CMakeFiles/callables.dir/callables.cpp.o" >"$dir.symbols"
+    grep -qF ' W std::isinf(double)' "$dir.symbols" || fail "the -O0 -ffast-math caller has no copy of std::isinf"
     "$dir/callables"
 }
 
