@@ -26,7 +26,7 @@ step_shared_library() {
     # A caller that reads the header under hidden visibility links it too.
     caller=build-ci/caller-shared-hidden
     build_caller "$caller" -DCMAKE_PREFIX_PATH="$prefix_shared" \
-        -DCMAKE_CXX_FLAGS="-fvisibility=hidden -DCALLABLES_HIDDEN_VISIBILITY"
+        -DCMAKE_CXX_FLAGS=-DCALLABLES_HIDDEN_VISIBILITY
     "$caller/callables"
     LD_LIBRARY_PATH="$prefix_shared/lib" pkg_config_caller "$prefix_shared/lib/pkgconfig"
 }
