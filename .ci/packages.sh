@@ -106,7 +106,8 @@ step_packages() {
         fail "autopkgtest"
     }
     local passed
-    passed=$(grep -cE '^(report|cmake-caller|pkg-config-caller) +PASS' build-ci/autopkgtest.log || true)
+    # Each result is printed as the test ends and again in the summary.
+    passed=$(grep -E '^(report|cmake-caller|pkg-config-caller) +PASS' build-ci/autopkgtest.log | sort -u | wc -l)
     [ "$passed" -eq 3 ] || {
         cat build-ci/autopkgtest.log
         fail "$passed of the 3 autopkgtests passed"
