@@ -279,9 +279,9 @@ inline std::int64_t place_of(double x)
 // The double at a place; place 0 is +0.
 inline double double_at(std::int64_t place)
 {
-    const std::uint64_t bits =
-        place < 0 ? (std::uint64_t{0} - static_cast<std::uint64_t>(place)) | sign_bit
-                  : static_cast<std::uint64_t>(place);
+    // Places lie within the doubles' +-0x7ff0000000000000, so -place fits.
+    const auto magnitude = static_cast<std::uint64_t>(place >= 0 ? place : -place);
+    const std::uint64_t bits = place >= 0 ? magnitude : magnitude | sign_bit;
     double x = 0.0;
     std::memcpy(&x, &bits, sizeof x);
     return x;
