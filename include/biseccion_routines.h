@@ -313,18 +313,30 @@ inline std::int64_t smallest_spacing(std::int64_t pa, std::int64_t pb)
     return 1;
 }
 
-// The halving pass's midpoint. Half the width added to a, rather than
-// (a + b) / 2: a + b overflows for large ends of the same sign, and the
-// half-width form keeps m within [a, b] under rounding. b - a itself can
-// only overflow for finite ends of opposite signs; halving each end first is
-// then exact and their sum cannot overflow.
+// The width b - a, rounded.
+inline double width_of(double a, double b)
+{
+    return rounded(rounded(b) - rounded(a));
+}
+
+// The halving midpoint: half the width added to a, rather than (a + b) / 2,
+// since a + b overflows for large ends of the same sign, and the half-width
+// form keeps m within [a, b] under rounding.
+inline double half_width_above(double a, double width)
+{
+    return rounded(rounded(width * 0.5) + rounded(a));
+}
+
+// The first halving pass's midpoint, from any ends. b - a can only overflow
+// for finite ends of opposite signs; halving each end first is then exact
+// and their sum cannot overflow.
 inline double halfway(double a, double b)
 {
-    const double width = rounded(rounded(b) - rounded(a));
+    const double width = width_of(a, b);
     if (is_infinite(width) && is_finite(a) && is_finite(b)) {
         return rounded(rounded(rounded(a) * 0.5) + rounded(rounded(b) * 0.5));
     }
-    return rounded(rounded(width * 0.5) + rounded(a));
+    return half_width_above(a, width);
 }
 
 // The solve's state: the bracket, the class at a, and what was found.
@@ -373,11 +385,11 @@ double halve(F& f, solve_state& s, std::int64_t tolerance_place)
     for (;;) {
         // Ordered as doubles are: a width equal to the tolerance runs
         // another pass.
-        const double width = rounded(rounded(s.b) - rounded(s.a));
+        const double width = width_of(s.a, s.b);
         if (place_of(width) < tolerance_place) {
             return m;
         }
-        m = rounded(rounded(width * 0.5) + rounded(s.a));
+        m = half_width_above(s.a, width);
         pm = place_of(m);
         // m rounded onto an end: f is not called there (it may be
         // undefined at b), and that end is the answer.

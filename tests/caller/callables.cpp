@@ -129,13 +129,22 @@ Solve solve(F&& f, const Problem& p, Calls& calls)
     return s;
 }
 
+constexpr std::uint64_t magnitude_bits = ~(std::uint64_t{1} << 63U);
+constexpr std::uint64_t infinity_bits = 0x7ff0000000000000;
+
+double from_bits(std::uint64_t b)
+{
+    double x = 0.0;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+
 // A root the same as a plain build's, by its bits; any NaN for a NaN, since
 // the bits of a NaN that arithmetic made depend on the processor.
 bool same_root(double root, std::uint64_t expected)
 {
-    const std::uint64_t magnitude = ~(std::uint64_t{1} << 63U);
-    const std::uint64_t infinity = 0x7ff0000000000000;
-    const bool both_nan = (bits(root) & magnitude) > infinity && (expected & magnitude) > infinity;
+    const bool both_nan = (bits(root) & magnitude_bits) > infinity_bits &&
+                          (expected & magnitude_bits) > infinity_bits;
     return both_nan || bits(root) == expected;
 }
 
@@ -144,8 +153,8 @@ bool same_root(double root, std::uint64_t expected)
 // zero in a process that treats subnormals as zero (-Ofast).
 bool negative_class(double v)
 {
-    const std::uint64_t magnitude = bits(v) & ~(std::uint64_t{1} << 63U);
-    return magnitude > 0x7ff0000000000000 || (bits(v) != magnitude && magnitude != 0);
+    const std::uint64_t magnitude = bits(v) & magnitude_bits;
+    return magnitude > infinity_bits || (bits(v) != magnitude && magnitude != 0);
 }
 
 int failures = 0;
@@ -238,15 +247,9 @@ int main()
         // A process that flushes subnormals has other roots among them.
         if (!flushes_subnormals && (!same_root(expected.result.root, p.root) ||
                                     expected.result.evaluations != p.evaluations)) {
-            std::printf(
-                "%s, plain function: root %a (%s) after %d calls, not %a after %d\n", p.name,
-                expected.result.root, kind_of(expected.result.root), expected.result.evaluations,
-                [&] {
-                    double x = 0.0;
-                    std::memcpy(&x, &p.root, sizeof x);
-                    return x;
-                }(),
-                p.evaluations);
+            std::printf("%s, plain function: root %a (%s) after %d calls, not %a after %d\n",
+                        p.name, expected.result.root, kind_of(expected.result.root),
+                        expected.result.evaluations, from_bits(p.root), p.evaluations);
             ++failures;
         }
 
