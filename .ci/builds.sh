@@ -161,11 +161,9 @@ step_other_architectures() {
         [ -n "$toolchain" ] && args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchains/$toolchain.cmake")
         build_caller "$dir" "${args[@]}"
         read -r -a runner <<<"$emulator"
+        local where=here
+        [[ $name == *x87* ]] && where="in the library"
         printf '%s: ' "$name"
-        run_callables "$dir/callables" "${runner[@]}" || fail "callables on $name"
-        case $name in
-        *x87*) grep -q 'ran in the library' "$dir/callables.out" || fail "$name: not the library" ;;
-        *) grep -q 'ran here' "$dir/callables.out" || fail "$name: not the caller's code" ;;
-        esac
+        run_callables "$dir/callables" "$where" "${runner[@]}" || fail "callables on $name"
     done
 }

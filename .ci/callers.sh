@@ -90,22 +90,27 @@ step_callables() {
             build_caller "$dir" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
                 -DCMAKE_CXX_COMPILER=$compiler -DCMAKE_CXX_FLAGS="$flags" \
                 -DCMAKE_EXE_LINKER_FLAGS=-fno-fast-math
+            local where=here
+            [[ $flags == *INLINES_CALLABLES=0* ]] && where="in the library"
             printf '%s %s: ' "$compiler" "$flags"
-            run_callables "$dir/callables" && "$dir/cubic" >/dev/null && "$dir/caller" >/dev/null ||
-                fail "$compiler $flags"
-            if [[ $flags == *INLINES_CALLABLES=0* ]]; then
-                grep -q 'ran in the library' "$dir/callables.out" || fail "$compiler $flags: not the library"
-            fi
+            run_callables "$dir/callables" "$where" && "$dir/cubic" >/dev/null &&
+                "$dir/caller" >/dev/null || fail "$compiler $flags"
         done
     done
 }
 
-# run_callables PROGRAM [RUNNER...]: runs the callables check, and fails
-# when it skipped the FMA target on a processor that has FMA.
+# run_callables PROGRAM WHERE [RUNNER...]: runs the callables check (through
+# RUNNER, an emulator, if given), and fails when the method did not run
+# WHERE ("here" or "in the library"), or when it skipped the FMA target on
+# this processor, which has FMA.
 run_callables() {
-    local program=$1
-    shift
+    local program=$1 where=$2
+    shift 2
     "$@" "$program" | tee "$program.out" || return 1
+    grep -q "the method ran $where" "$program.out" || {
+        echo "the method did not run $where" >&2
+        return 1
+    }
     if [ -n "$fma_flags" ] && [ $# -eq 0 ] && ! grep -q 'also for an FMA target' "$program.out"; then
         echo "the FMA target was not checked" >&2
         return 1

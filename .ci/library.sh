@@ -31,6 +31,12 @@ step_shared_library() {
     LD_LIBRARY_PATH="$prefix_shared/lib" pkg_config_caller "$prefix_shared/lib/pkgconfig"
 }
 
+# archive_for CONFIG: the archive that a consumer in CONFIG links from a
+# prefix that holds both Debug and Release.
+archive_for() {
+    if [ "$1" = Debug ]; then echo libbiseccion_d.a; else echo libbiseccion.a; fi
+}
+
 step_two_configurations() {
     step "Debug and Release installed into one prefix"
     local prefix_both="$root/build-ci/both-prefix" config
@@ -48,8 +54,7 @@ step_two_configurations() {
     # generator.
     local expected_library dir
     for config in Debug Release RelWithDebInfo MinSizeRel None ""; do
-        expected_library=libbiseccion.a
-        [ "$config" = Debug ] && expected_library=libbiseccion_d.a
+        expected_library=$(archive_for "$config")
         dir="build-ci/caller-${config:-empty}"
         cmake -S tests/caller -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$config" \
             -DCMAKE_PREFIX_PATH="$prefix_both" >/dev/null
@@ -63,8 +68,7 @@ step_two_configurations() {
         -DCMAKE_CONFIGURATION_TYPES="Debug;Release;RelWithDebInfo;MinSizeRel" \
         -DCMAKE_PREFIX_PATH="$prefix_both" >/dev/null
     for config in Debug Release RelWithDebInfo MinSizeRel; do
-        expected_library=libbiseccion.a
-        [ "$config" = Debug ] && expected_library=libbiseccion_d.a
+        expected_library=$(archive_for "$config")
         cmake --build "$dir" --config $config --target caller --verbose >"$dir-$config.log"
         grep -q "lib/$expected_library" "$dir-$config.log" ||
             fail "the multi-configuration $config caller does not link $expected_library"
