@@ -339,6 +339,14 @@ inline double halfway(double a, double b)
     return half_width_above(a, width);
 }
 
+// Whether m lies strictly between a and b: not NaN, and a place between
+// theirs. False for every m when an end is NaN or b <= a.
+inline bool strictly_inside(double a, double m, double b)
+{
+    const std::int64_t pm = place_of(m);
+    return !is_nan(m) && place_of(a) < pm && pm < place_of(b);
+}
+
 // The solve's state: the bracket, the class at a, and what was found.
 struct solve_state {
     double a;
@@ -372,8 +380,7 @@ double halve(F& f, solve_state& s, std::int64_t tolerance_place)
     // inside (neighbouring ends, an infinite end, NaN, a reversed bracket)
     // cannot shrink the bracket any further, so the pass is the last one.
     double m = halfway(s.a, s.b);
-    std::int64_t pm = place_of(m);
-    const bool shrinking = !is_nan(m) && place_of(s.a) < pm && pm < place_of(s.b);
+    const bool shrinking = strictly_inside(s.a, m, s.b);
     take_midpoint(f, s, m);
     if (!shrinking) {
         return m;
@@ -390,7 +397,7 @@ double halve(F& f, solve_state& s, std::int64_t tolerance_place)
             return m;
         }
         m = half_width_above(s.a, width);
-        pm = place_of(m);
+        const std::int64_t pm = place_of(m);
         // m rounded onto an end: f is not called there (it may be
         // undefined at b), and that end is the answer.
         if (!(pa < pm && pm < pb)) {
@@ -407,6 +414,13 @@ inline std::uint64_t places_between(std::int64_t pa, std::int64_t pb)
     return static_cast<std::uint64_t>(pb) - static_cast<std::uint64_t>(pa);
 }
 
+// The place halfway from pa up to pb >= pa: the halved gap fits an int64
+// again, and unsigned division rounds it toward pa.
+inline std::int64_t halfway_place(std::int64_t pa, std::int64_t pb)
+{
+    return pa + static_cast<std::int64_t>(places_between(pa, pb) / 2);
+}
+
 // Bisection in the order of the doubles, from places more than one apart;
 // returns the last midpoint. The gap between the places halves in every
 // pass, so the ends are neighbours after at most 64 passes.
@@ -415,13 +429,48 @@ double halve_places(F& f, solve_state& s, std::int64_t pa, std::int64_t pb)
 {
     double m = 0.0;
     do {
-        // The halved gap fits an int64 again; unsigned division rounds the
-        // midpoint toward pa.
-        const std::int64_t pm = pa + static_cast<std::int64_t>(places_between(pa, pb) / 2);
+        const std::int64_t pm = halfway_place(pa, pb);
         m = double_at(pm);
         (take_midpoint(f, s, m) ? pb : pa) = pm;
     } while (places_between(pa, pb) > 1);
     return m;
+}
+
+// The tolerance as a place, or above every width's for a NaN tolerance, so
+// that halving makes one pass.
+inline std::int64_t tolerance_place_of(double tolerance)
+{
+    return is_nan(tolerance) ? INT64_MAX : place_of(tolerance);
+}
+
+inline bool finite_and_ordered(double a, double b)
+{
+    return is_finite(a) && is_finite(b) && place_of(a) < place_of(b);
+}
+
+// Whether [a, b] is bisected in the order of the doubles: finite a < b that
+// are not neighbouring doubles, and a tolerance that no width can fall under.
+// The choice costs a few integer operations, so the program's own cases pay
+// nothing measurable for it.
+inline bool by_places(double a, double b, std::int64_t tolerance_place)
+{
+    if (!finite_and_ordered(a, b)) {
+        return false;
+    }
+    const std::int64_t pa = place_of(a);
+    const std::int64_t pb = place_of(b);
+    return places_between(pa, pb) > 1 && tolerance_place <= smallest_spacing(pa, pb);
+}
+
+// What a solve of [a, b] that ended in the state s, on root, found.
+inline biseccion_result outcome(const solve_state& s, double root, double a, double b,
+                                double tolerance)
+{
+    if (!finite_and_ordered(a, b) || is_nan(tolerance)) {
+        return {root, a, b, s.evaluations, biseccion_status::invalid};
+    }
+    return {root, s.a, s.b, s.evaluations,
+            s.other_class_seen ? biseccion_status::bracketed : biseccion_status::unconfirmed};
 }
 
 template <class F>
@@ -431,25 +480,11 @@ biseccion_result bisect(F& f, double a, double b, double tolerance)
     // that same class, so it never needs to be evaluated again, and b only
     // ever moves onto one of the other class.
     solve_state s{a, b, non_negative(static_cast<double>(f(a))), false, 1};
-    // The choice of midpoint costs a few integer operations, so the
-    // program's own cases pay nothing measurable for it.
-    const std::int64_t pa = place_of(a);
-    const std::int64_t pb = place_of(b);
-    const bool ordered = is_finite(a) && is_finite(b) && pa < pb;
-    const bool nan_tolerance = is_nan(tolerance);
-    const std::int64_t tolerance_place = nan_tolerance ? INT64_MAX : place_of(tolerance);
-    double root = 0.0;
-    // Not neighbouring doubles, and a tolerance that no width can fall under.
-    if (ordered && places_between(pa, pb) > 1 && tolerance_place <= smallest_spacing(pa, pb)) {
-        root = halve_places(f, s, pa, pb);
-    } else {
-        root = halve(f, s, tolerance_place);
-    }
-    if (!ordered || nan_tolerance) {
-        return {root, a, b, s.evaluations, biseccion_status::invalid};
-    }
-    return {root, s.a, s.b, s.evaluations,
-            s.other_class_seen ? biseccion_status::bracketed : biseccion_status::unconfirmed};
+    const std::int64_t tolerance_place = tolerance_place_of(tolerance);
+    const double root = by_places(a, b, tolerance_place)
+                            ? halve_places(f, s, place_of(a), place_of(b))
+                            : halve(f, s, tolerance_place);
+    return outcome(s, root, a, b, tolerance);
 }
 
 // A callable, not owned: its address and a function that calls it, so that
@@ -532,6 +567,49 @@ struct returns_bool : std::is_same<typename std::decay<result_of_call<F>>::type,
     "f returns bool, which converts to 0 or 1 and is never negative, so no call can find the "     \
     "other sign class: return a double of each sign instead, for example x > c ? 1.0 : -1.0"
 
+// A batch callable, not owned, as the library's batch solver calls it.
+struct batch_function_ref {
+    void* object;
+    void (*call)(void* object, const double* x, const std::size_t* lane, std::size_t m,
+                 double* y);
+};
+
+BISECCION_API void batch_referenced(batch_function_ref f, std::size_t n, const double* a,
+                                    const double* b, double tolerance, double* root,
+                                    biseccion_result* result);
+
+// The name of the kernel that the library's batch solver runs in this
+// process: "avx2", "sse2" or "scalar".
+BISECCION_API const char* batch_kernel();
+
+template <class F>
+void call_batch_referenced(void* object, const double* x, const std::size_t* lane, std::size_t m,
+                           double* y)
+{
+    (*static_cast<F*>(object))(x, lane, m, y);
+}
+
+template <class F>
+using result_of_batch_call =
+    decltype(std::declval<F&>()(std::declval<const double*>(), std::declval<const std::size_t*>(),
+                                std::declval<std::size_t>(), std::declval<double*>()));
+
+template <class F, class = void>
+struct takes_batch_callable : std::false_type {
+};
+
+template <class F>
+struct takes_batch_callable<F, typename make_void<result_of_batch_call<F>>::type>
+    : std::true_type {
+};
+
+// A function is referred to through a pointer to it, anything else as it is.
+template <class F>
+using batch_callable_lvalue =
+    typename std::conditional<std::is_function<typename std::remove_reference<F>::type>::value,
+                              typename std::remove_reference<F>::type*,
+                              typename std::remove_reference<F>::type&>::type;
+
 }  // namespace biseccion_detail
 
 // biseccion(f, a, b, tolerance) and biseccion_bracket(f, a, b, tolerance) for
@@ -555,5 +633,58 @@ biseccion_result biseccion_bracket(F&& f, double a, double b, double tolerance)
     static_assert(!biseccion_detail::returns_bool<F>::value, BISECCION_NO_BOOL_MESSAGE);
     return biseccion_detail::solve(f, a, b, tolerance);
 }
+
+// biseccion_batch(f, n, a, b, tolerance, root, result): n solves at once,
+// lane i being biseccion_bracket(f_i, a[i], b[i], tolerance), where f_i is
+// lane i's function.
+//
+// f is called as f(x, lane, m, y), with 1 <= m <= n: for every j < m it
+// sets y[j] to the value at x[j] of the function of lane lane[j]. Each call
+// holds running lanes, each at most once, in any order, so f may read a
+// lane's own parameters through lane[j]. x and y are aligned to 32 bytes
+// and padded to a multiple of 4 elements: f may read x[j] and lane[j], and
+// write y[j], for m <= j < m rounded up to 4, where lane[j] is some lane
+// below n and the solver ignores y[j], so a vectorised f needs no tail loop.
+//
+// Every lane is a single solve. Lane i takes part in exactly the calls that
+// biseccion_bracket(f_i, a[i], b[i], tolerance) makes, at the same points in
+// the same order, and in no call after it has ended; root[i] gets its root
+// and, when result is not null, result[i] its biseccion_result, bit for bit.
+// That holds for any ends and tolerance, whatever the caller's compiler and
+// flags, as long as f gives each lane the values that f_i would: a
+// vectorised libm or a contracted polynomial in f may not. The calls of f
+// are thus at most 2,201 per lane's solve when halving, and 65 in the order
+// of the doubles; the lanes of one call share it, so a pass over n lanes
+// costs one call of f, or up to three calls while lanes of different kinds
+// run (halving, the order of the doubles, and a last first pass).
+//
+// With n = 0 there is no call, and a, b, root and result may be null. root
+// may be the same array as a or as b, for a solve in place; no other arrays
+// may overlap. The solver allocates its working arrays once per call, in
+// proportion to n up to 1,024 lanes, which it solves at a time. An exception
+// thrown by f passes through to the caller, after which root and result
+// hold unspecified values; nothing leaks.
+//
+// The batch pays for many brackets and a cheap f: its update of the lanes
+// runs in SIMD code of the library, chosen at run time (AVX2 or SSE2 on
+// x86-64, scalar code elsewhere; the environment variable BISECCION_MAX_ISA,
+// set to scalar, sse2 or avx2, caps the choice), and no pass waits on a
+// mispredicted branch. For one bracket, or an f that costs far more than a
+// pass, it gains nothing over biseccion_bracket.
+template <class F, typename std::enable_if<biseccion_detail::takes_batch_callable<F>::value,
+                                           int>::type = 0>
+void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b, double tolerance,
+                     double* root, biseccion_result* result = nullptr)
+{
+    biseccion_detail::batch_callable_lvalue<F> g = f;
+    using G = typename std::remove_reference<decltype(g)>::type;
+    const biseccion_detail::batch_function_ref ref{
+        const_cast<void*>(static_cast<const void*>(biseccion_detail::address_of(g))),
+        &biseccion_detail::call_batch_referenced<G>};
+    biseccion_detail::batch_referenced(ref, n, a, b, tolerance, root, result);
+}
+
+void biseccion_batch(std::nullptr_t, std::size_t, const double*, const double*, double, double*,
+                     biseccion_result* = nullptr) = delete;
 
 #endif

@@ -90,18 +90,6 @@ struct Solve {
     Calls calls;  // of biseccion_bracket, then of biseccion
 };
 
-// A double by its bits, but for NaN: the bits of a NaN that arithmetic made
-// depend on the processor (x86's has the sign bit set, ARM's does not).
-std::string bits_or_nan(double x)
-{
-    if (std::isnan(x)) {
-        return "nan";
-    }
-    std::ostringstream out;
-    out << std::hex << bits_of(x);
-    return out.str();
-}
-
 // Every field of the solve, bit for bit, and its calls, as one line.
 std::string describe(const Solve& s)
 {

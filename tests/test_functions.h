@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 
 constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -76,6 +78,18 @@ inline bool same_point(double x, double y)
     const std::uint64_t magnitude = ~(std::uint64_t{1} << 63U);
     return bits_of(x) == bits_of(y) ||
            ((bits_of(x) & magnitude) == 0 && (bits_of(y) & magnitude) == 0);
+}
+
+// A double by its bits, but for NaN: the bits of a NaN that arithmetic made
+// depend on the processor (x86's has the sign bit set, ARM's does not).
+inline std::string bits_or_nan(double x)
+{
+    if (std::isnan(x)) {
+        return "nan";
+    }
+    std::ostringstream out;
+    out << std::hex << bits_of(x);
+    return out.str();
 }
 
 template <double (*F)(double)>

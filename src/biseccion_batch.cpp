@@ -1,0 +1,635 @@
+// The batch solver: many brackets solved as lanes, each the single solve of
+// biseccion_routines.h, with one call of f per pass over the running lanes.
+//
+// A lane's passes follow its own single solve exactly. The first call (at
+// a) and the choice of method are made lane by lane, in scalar code, with
+// the header's own routines; so is the end of a lane, which happens once.
+// The passes between, where the time goes, update whole columns of lanes:
+//  - halving lanes keep a, b and the pending midpoint as doubles;
+//  - lanes in the order of the doubles keep the places of a, b and the
+//    midpoint as int64;
+//  - lanes whose first midpoint cannot shrink the bracket (equal or
+//    neighbouring ends, an infinite or NaN end, b < a) make that one call
+//    and end.
+// After each pass the finished lanes are written out and the others moved
+// down over them, so that f only ever sees running lanes.
+//
+// The column updates exist as portable scalar code and, on x86-64, as SSE2
+// and AVX2 code, chosen once per process. The scalar code is the header's
+// method, lane by lane. The vector code decides the class of a value from
+// its bits too, but orders finite doubles with the processor's compares,
+// which agree with their places in every mode but one: denormals-are-zero,
+// which reads subnormal operands as zero. A pass made in that mode runs the
+// scalar code. Each operation of a midpoint is rounded on its own in all
+// three: this file is compiled without contraction, and the vector code
+// also puts barriers between the operations.
+
+#include "biseccion_routines.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_X86_KERNELS 1
+#else
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_X86_KERNELS 0
+#endif
+
+namespace {
+
+using namespace biseccion_detail;  // NOLINT(google-build-using-namespace)
+
+// Lanes per group: one AVX2 vector, two SSE2 vectors, the padding of f's
+// arrays, and the unit in which a column update reports finished lanes.
+constexpr std::size_t group = 4;
+// Lanes solved at a time: their columns stay in the caches.
+constexpr std::size_t chunk = 1024;
+
+std::size_t padded(std::size_t m)
+{
+    return (m + group - 1) / group * group;
+}
+
+// The sign bit of a lane's left column: set when f(a) was negative.
+std::uint64_t left_column(double fa)
+{
+    return non_negative(fa) ? 0 : sign_bit;
+}
+
+// Running lanes of one kind, in columns. x, y and lane are what f sees; the
+// other columns are the solver's. a and b serve halving lanes, pa, pb and pm
+// (the places of the ends and of the pending midpoint x) the others.
+struct lane_set {
+    double* x;
+    double* y;
+    std::size_t* lane;
+    std::uint64_t* left;
+    double* a;
+    double* b;
+    std::int64_t* pa;
+    std::int64_t* pb;
+    std::int64_t* pm;
+    std::uint8_t* finished;  // per group, bit i for its lane i
+    std::size_t count;
+    int passes;              // the calls of f that its lanes made, after the one at a
+};
+
+// The update of one pass, given y = f(x): which end moves onto x, then the
+// next midpoint, or the end of the lane, with x holding its root.
+struct kernels {
+    const char* name;
+    void (*halve)(lane_set& s, std::int64_t tolerance_place, double tolerance_bound);
+    void (*places)(lane_set& s);
+};
+
+// The header's loop of halving, one pass of each lane: the halved width
+// falling under the tolerance ends the lane on its last midpoint, a
+// midpoint that rounds onto an end ends it on that midpoint, uncalled.
+void halve_scalar(lane_set& s, std::int64_t tolerance_place, double /*tolerance_bound*/)
+{
+    for (std::size_t k = 0; k < s.count; ++k) {
+        const double m = s.x[k];
+        const bool moves_b = !non_negative(s.y[k]) != ((s.left[k] & sign_bit) != 0);
+        double a = moves_b ? s.a[k] : m;
+        double b = moves_b ? m : s.b[k];
+        s.a[k] = a;
+        s.b[k] = b;
+        bool done = true;
+        const double width = width_of(a, b);
+        if (place_of(width) >= tolerance_place) {
+            const double next = half_width_above(a, width);
+            s.x[k] = next;
+            done = !strictly_inside(a, next, b);
+        }
+        const std::size_t g = k / group;
+        const auto bit = static_cast<std::uint8_t>(1U << (k % group));
+        s.finished[g] = static_cast<std::uint8_t>((k % group == 0 ? 0 : s.finished[g]) |
+                                                  (done ? bit : 0));
+    }
+}
+
+// The header's loop in the order of the doubles: the ends meet as
+// neighbours, and the lane ends on its last midpoint.
+void places_scalar(lane_set& s)
+{
+    for (std::size_t k = 0; k < s.count; ++k) {
+        const bool moves_b = !non_negative(s.y[k]) != ((s.left[k] & sign_bit) != 0);
+        const std::int64_t pa = moves_b ? s.pa[k] : s.pm[k];
+        const std::int64_t pb = moves_b ? s.pm[k] : s.pb[k];
+        s.pa[k] = pa;
+        s.pb[k] = pb;
+        const bool done = places_between(pa, pb) <= 1;
+        if (!done) {
+            s.pm[k] = halfway_place(pa, pb);
+            s.x[k] = double_at(s.pm[k]);
+        }
+        const std::size_t g = k / group;
+        const auto bit = static_cast<std::uint8_t>(1U << (k % group));
+        s.finished[g] = static_cast<std::uint8_t>((k % group == 0 ? 0 : s.finished[g]) |
+                                                  (done ? bit : 0));
+    }
+}
+
+constexpr kernels scalar_kernels{"scalar", halve_scalar, places_scalar};
+
+#if BISECCION_X86_KERNELS
+
+// Vector barriers: the value passes through a register the compiler cannot
+// see into, so no multiply and add on either side of it are fused.
+__m128d rounded2(__m128d v)
+{
+    __asm__("" : "+x"(v));
+    return v;
+}
+
+// The class of two values of f, in the sign bit: negative when the
+// magnitude exceeds that of infinity (NaN), or, with the sign bit set, when
+// it exceeds zero (-0 is non-negative). Both bounds and the magnitude lie
+// below 2^63, so the sign of their difference is the comparison.
+__m128i negative2(__m128i y)
+{
+    const __m128i sign = _mm_set1_epi64x(static_cast<long long>(sign_bit));
+    const __m128i infinity = _mm_set1_epi64x(static_cast<long long>(infinity_bits));
+    const __m128i has_sign = _mm_shuffle_epi32(_mm_srai_epi32(y, 31), _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128i bound = _mm_andnot_si128(has_sign, infinity);
+    return _mm_sub_epi64(bound, _mm_andnot_si128(sign, y));
+}
+
+// All bits of each 64-bit lane set from its sign bit.
+__m128i spread_sign2(__m128i v)
+{
+    return _mm_shuffle_epi32(_mm_srai_epi32(v, 31), _MM_SHUFFLE(3, 3, 1, 1));
+}
+
+__m128d select2(__m128d mask, __m128d if_set, __m128d if_clear)
+{
+    return _mm_or_pd(_mm_and_pd(mask, if_set), _mm_andnot_pd(mask, if_clear));
+}
+
+__m128i select2i(__m128i mask, __m128i if_set, __m128i if_clear)
+{
+    return _mm_or_si128(_mm_and_si128(mask, if_set), _mm_andnot_si128(mask, if_clear));
+}
+
+// Whether b moves, as a full mask, for two lanes at k.
+__m128i moves_b2(const lane_set& s, std::size_t k)
+{
+    const __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(s.y + k));
+    const __m128i left = _mm_load_si128(reinterpret_cast<const __m128i*>(s.left + k));
+    return spread_sign2(_mm_xor_si128(negative2(y), left));
+}
+
+void halve_sse2(lane_set& s, std::int64_t /*tolerance_place*/, double tolerance_bound)
+{
+    const __m128d bound = _mm_set1_pd(tolerance_bound);
+    const __m128d half = _mm_set1_pd(0.5);
+    for (std::size_t k = 0; k < s.count; k += 2) {
+        const __m128d m = _mm_load_pd(s.x + k);
+        const __m128d moves_b = _mm_castsi128_pd(moves_b2(s, k));
+        const __m128d a = select2(moves_b, _mm_load_pd(s.a + k), m);
+        const __m128d b = select2(moves_b, m, _mm_load_pd(s.b + k));
+        const __m128d width = rounded2(_mm_sub_pd(b, a));
+        const __m128d narrow = _mm_cmplt_pd(width, bound);
+        const __m128d next = rounded2(_mm_add_pd(rounded2(_mm_mul_pd(width, half)), a));
+        const __m128d outside = _mm_or_pd(_mm_cmple_pd(next, a), _mm_cmpge_pd(next, b));
+        _mm_store_pd(s.a + k, a);
+        _mm_store_pd(s.b + k, b);
+        _mm_store_pd(s.x + k, select2(narrow, m, next));
+        const int done = _mm_movemask_pd(_mm_or_pd(narrow, outside));
+        std::uint8_t& bits = s.finished[k / group];
+        bits = static_cast<std::uint8_t>(k % group == 0 ? done : bits | (done << 2));
+    }
+}
+
+void places_sse2(lane_set& s)
+{
+    const __m128i one = _mm_set1_epi64x(1);
+    const __m128i sign = _mm_set1_epi64x(static_cast<long long>(sign_bit));
+    for (std::size_t k = 0; k < s.count; k += 2) {
+        const __m128i moves_b = moves_b2(s, k);
+        const __m128i pm = _mm_load_si128(reinterpret_cast<const __m128i*>(s.pm + k));
+        const __m128i pa =
+            select2i(moves_b, _mm_load_si128(reinterpret_cast<const __m128i*>(s.pa + k)), pm);
+        const __m128i pb =
+            select2i(moves_b, pm, _mm_load_si128(reinterpret_cast<const __m128i*>(s.pb + k)));
+        // Neighbours when the gap, unsigned, is at most 1: zero but for its
+        // lowest bit, in both halves of the 64-bit lane.
+        const __m128i gap = _mm_sub_epi64(pb, pa);
+        const __m128i zero_halves = _mm_cmpeq_epi32(_mm_andnot_si128(one, gap), _mm_setzero_si128());
+        const __m128i done =
+            _mm_and_si128(zero_halves, _mm_shuffle_epi32(zero_halves, _MM_SHUFFLE(2, 3, 0, 1)));
+        const __m128i next = _mm_add_epi64(pa, _mm_srli_epi64(gap, 1));
+        // The double at a place: the magnitude, negated back for a negative
+        // place, under the sign bit.
+        const __m128i negative = spread_sign2(next);
+        const __m128i magnitude = _mm_sub_epi64(_mm_xor_si128(next, negative), negative);
+        const __m128i at = _mm_or_si128(magnitude, _mm_and_si128(negative, sign));
+        _mm_store_si128(reinterpret_cast<__m128i*>(s.pa + k), pa);
+        _mm_store_si128(reinterpret_cast<__m128i*>(s.pb + k), pb);
+        _mm_store_si128(reinterpret_cast<__m128i*>(s.pm + k), next);
+        const __m128d x = _mm_castsi128_pd(
+            select2i(done, _mm_load_si128(reinterpret_cast<const __m128i*>(s.x + k)), at));
+        _mm_store_pd(s.x + k, x);
+        const int finished = _mm_movemask_pd(_mm_castsi128_pd(done));
+        std::uint8_t& bits = s.finished[k / group];
+        bits = static_cast<std::uint8_t>(k % group == 0 ? finished : bits | (finished << 2));
+    }
+}
+
+constexpr kernels sse2_kernels{"sse2", halve_sse2, places_sse2};
+
+// The same updates on four lanes. Each function clears the upper halves of
+// the vector registers on its way out, so that the SSE code of f that runs
+// next pays no penalty for them.
+
+__attribute__((target("avx2"))) __m256d rounded4(__m256d v)
+{
+    __asm__("" : "+x"(v));
+    return v;
+}
+
+// As negative2: the class in the sign bit.
+__attribute__((target("avx2"))) __m256i negative4(__m256d y)
+{
+    const __m256d infinity = _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(infinity_bits)));
+    const __m256i bound = _mm256_castpd_si256(_mm256_blendv_pd(infinity, _mm256_setzero_pd(), y));
+    const __m256i magnitude =
+        _mm256_andnot_si256(_mm256_set1_epi64x(static_cast<long long>(sign_bit)), _mm256_castpd_si256(y));
+    return _mm256_sub_epi64(bound, magnitude);
+}
+
+// Whether b moves, in the sign bit, for four lanes at k.
+__attribute__((target("avx2"))) __m256d moves_b4(const lane_set& s, std::size_t k)
+{
+    const __m256i left = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.left + k));
+    return _mm256_castsi256_pd(_mm256_xor_si256(negative4(_mm256_load_pd(s.y + k)), left));
+}
+
+__attribute__((target("avx2"))) void halve_avx2(lane_set& s, std::int64_t /*tolerance_place*/,
+                                                double tolerance_bound)
+{
+    const __m256d bound = _mm256_set1_pd(tolerance_bound);
+    const __m256d half = _mm256_set1_pd(0.5);
+    for (std::size_t k = 0; k < s.count; k += group) {
+        const __m256d m = _mm256_load_pd(s.x + k);
+        const __m256d moves_b = moves_b4(s, k);
+        const __m256d a = _mm256_blendv_pd(m, _mm256_load_pd(s.a + k), moves_b);
+        const __m256d b = _mm256_blendv_pd(_mm256_load_pd(s.b + k), m, moves_b);
+        const __m256d width = rounded4(_mm256_sub_pd(b, a));
+        const __m256d narrow = _mm256_cmp_pd(width, bound, _CMP_LT_OQ);
+        const __m256d next = rounded4(_mm256_add_pd(rounded4(_mm256_mul_pd(width, half)), a));
+        const __m256d outside =
+            _mm256_or_pd(_mm256_cmp_pd(next, a, _CMP_LE_OQ), _mm256_cmp_pd(next, b, _CMP_GE_OQ));
+        _mm256_store_pd(s.a + k, a);
+        _mm256_store_pd(s.b + k, b);
+        _mm256_store_pd(s.x + k, _mm256_blendv_pd(next, m, narrow));
+        s.finished[k / group] =
+            static_cast<std::uint8_t>(_mm256_movemask_pd(_mm256_or_pd(narrow, outside)));
+    }
+    _mm256_zeroupper();
+}
+
+__attribute__((target("avx2"))) void places_avx2(lane_set& s)
+{
+    const __m256i one = _mm256_set1_epi64x(1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sign = _mm256_set1_epi64x(static_cast<long long>(sign_bit));
+    for (std::size_t k = 0; k < s.count; k += group) {
+        const __m256d moves_b = moves_b4(s, k);
+        const __m256d pm = _mm256_load_pd(reinterpret_cast<const double*>(s.pm + k));
+        const __m256i pa = _mm256_castpd_si256(
+            _mm256_blendv_pd(pm, _mm256_load_pd(reinterpret_cast<const double*>(s.pa + k)), moves_b));
+        const __m256i pb = _mm256_castpd_si256(
+            _mm256_blendv_pd(_mm256_load_pd(reinterpret_cast<const double*>(s.pb + k)), pm, moves_b));
+        const __m256i gap = _mm256_sub_epi64(pb, pa);
+        const __m256i done = _mm256_cmpeq_epi64(_mm256_andnot_si256(one, gap), zero);
+        const __m256i next = _mm256_add_epi64(pa, _mm256_srli_epi64(gap, 1));
+        const __m256i negative = _mm256_cmpgt_epi64(zero, next);
+        const __m256i magnitude = _mm256_sub_epi64(_mm256_xor_si256(next, negative), negative);
+        const __m256i at = _mm256_or_si256(magnitude, _mm256_and_si256(negative, sign));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(s.pa + k), pa);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(s.pb + k), pb);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(s.pm + k), next);
+        const __m256d done_mask = _mm256_castsi256_pd(done);
+        _mm256_store_pd(s.x + k, _mm256_blendv_pd(_mm256_castsi256_pd(at), _mm256_load_pd(s.x + k),
+                                                  done_mask));
+        s.finished[k / group] = static_cast<std::uint8_t>(_mm256_movemask_pd(done_mask));
+    }
+    _mm256_zeroupper();
+}
+
+constexpr kernels avx2_kernels{"avx2", halve_avx2, places_avx2};
+
+// Denormals-are-zero, bit 6 of MXCSR.
+bool reads_subnormals_as_zero()
+{
+    return (_mm_getcsr() & 0x40U) != 0;
+}
+
+#endif
+
+// The kernel for this process: the best the processor has, under the cap
+// that BISECCION_MAX_ISA sets (scalar, sse2 or avx2; anything else, or
+// nothing, sets none).
+const kernels& choose_kernels()
+{
+#if BISECCION_X86_KERNELS
+    const char* cap = std::getenv("BISECCION_MAX_ISA");  // NOLINT(concurrency-mt-unsafe)
+    const bool scalar_only = cap != nullptr && std::strcmp(cap, "scalar") == 0;
+    const bool sse2_only = cap != nullptr && std::strcmp(cap, "sse2") == 0;
+    if (scalar_only) {
+        return scalar_kernels;
+    }
+    __builtin_cpu_init();
+    if (!sse2_only && __builtin_cpu_supports("avx2")) {
+        return avx2_kernels;
+    }
+    return sse2_kernels;
+#else
+    return scalar_kernels;
+#endif
+}
+
+const kernels& process_kernels()
+{
+    static const kernels& chosen = choose_kernels();
+    return chosen;
+}
+
+// The kernels for the next pass.
+const kernels& pass_kernels()
+{
+#if BISECCION_X86_KERNELS
+    if (reads_subnormals_as_zero()) {
+        return scalar_kernels;
+    }
+#endif
+    return process_kernels();
+}
+
+// The lanes of one chunk: the call at a, then the three kinds of running
+// lanes. All columns lie in one block per call, zeroed, so that f's padding
+// holds defined values, and lane ids below n, from the start.
+class workspace {
+public:
+    explicit workspace(std::size_t lanes)
+        : capacity_(padded(lanes)),
+          bytes_((columns * sizeof(double) + 2 * sizeof(std::uint8_t)) * capacity_ + 2 * 32),
+          block_(static_cast<unsigned char*>(::operator new(bytes_, alignment)))
+    {
+        std::memset(block_.get(), 0, bytes_);
+        start = set();
+        halving = set();
+        halving.a = column<double>();
+        halving.b = column<double>();
+        halving.finished = column<std::uint8_t>(group);
+        places = set();
+        places.pa = column<std::int64_t>();
+        places.pb = column<std::int64_t>();
+        places.pm = column<std::int64_t>();
+        places.finished = column<std::uint8_t>(group);
+        single_pass = set();
+    }
+
+    lane_set start{};        // the lanes at a
+    lane_set halving{};      // halving, running
+    lane_set places{};       // in the order of the doubles, running
+    lane_set single_pass{};  // whose first midpoint cannot shrink the bracket
+
+private:
+    // x, y, lane and left for each of the four sets; a and b; pa, pb, pm.
+    static constexpr std::size_t columns = 4 * 4 + 2 + 3;
+
+    // The next column of T, one element for each `per` lanes, 32-byte
+    // aligned: the capacity is a multiple of 4, so a column of doubles ends
+    // on a 32-byte boundary.
+    template <class T>
+    T* column(std::size_t per = 1)
+    {
+        unsigned char* start_of_column = block_.get() + used_;
+        used_ += (sizeof(T) * capacity_ / per + 31) / 32 * 32;
+        return reinterpret_cast<T*>(start_of_column);
+    }
+
+    lane_set set()
+    {
+        lane_set s{};
+        s.x = column<double>();
+        s.y = column<double>();
+        s.lane = column<std::size_t>();
+        s.left = column<std::uint64_t>();
+        return s;
+    }
+
+    struct release {
+        void operator()(unsigned char* p) const { ::operator delete(p, alignment); }
+    };
+    static constexpr std::align_val_t alignment{32};
+    std::size_t capacity_;
+    std::size_t bytes_;
+    std::unique_ptr<unsigned char, release> block_;
+    std::size_t used_ = 0;
+};
+
+struct batch_call {
+    batch_function_ref f;
+    const double* a;
+    const double* b;
+    double tolerance;
+    std::int64_t tolerance_place;
+    double* root;
+    biseccion_result* result;
+
+    void evaluate(lane_set& s) const { f.call(f.object, s.x, s.lane, s.count, s.y); }
+
+    // Writes a lane's root and result, from its state at the end.
+    void finish(std::size_t lane, const solve_state& state, double root_found) const
+    {
+        // Read the ends before root, which may be one of their arrays.
+        const double a0 = a[lane];
+        const double b0 = b[lane];
+        const biseccion_result r = outcome(state, root_found, a0, b0, tolerance);
+        root[lane] = r.root;
+        if (result != nullptr) {
+            result[lane] = r;
+        }
+    }
+
+    void solve_chunk(workspace& w, std::size_t first, std::size_t count) const;
+};
+
+// Ends a halving lane: b has moved exactly when it differs from the b given,
+// since every midpoint it moved onto lay strictly inside.
+void finish_halving(const batch_call& call, const lane_set& s, std::size_t k)
+{
+    const std::size_t lane = s.lane[k];
+    const bool seen = bits_of(s.b[k]) != bits_of(call.b[lane]);
+    const solve_state state{s.a[k], s.b[k], (s.left[k] & sign_bit) == 0, seen, 1 + s.passes};
+    call.finish(lane, state, s.x[k]);
+}
+
+// Ends a lane in the order of the doubles: an end that never moved is the
+// double given (-0 stays -0); one that did is the double at its place.
+void finish_places(const batch_call& call, const lane_set& s, std::size_t k)
+{
+    const std::size_t lane = s.lane[k];
+    const double a0 = call.a[lane];
+    const double b0 = call.b[lane];
+    const double a = s.pa[k] == place_of(a0) ? a0 : double_at(s.pa[k]);
+    const bool seen = s.pb[k] != place_of(b0);
+    const double b = seen ? double_at(s.pb[k]) : b0;
+    const solve_state state{a, b, (s.left[k] & sign_bit) == 0, seen, 1 + s.passes};
+    call.finish(lane, state, s.x[k]);
+}
+
+void move_halving(lane_set& s, std::size_t from, std::size_t to)
+{
+    s.x[to] = s.x[from];
+    s.lane[to] = s.lane[from];
+    s.left[to] = s.left[from];
+    s.a[to] = s.a[from];
+    s.b[to] = s.b[from];
+}
+
+void move_places(lane_set& s, std::size_t from, std::size_t to)
+{
+    s.x[to] = s.x[from];
+    s.lane[to] = s.lane[from];
+    s.left[to] = s.left[from];
+    s.pa[to] = s.pa[from];
+    s.pb[to] = s.pb[from];
+    s.pm[to] = s.pm[from];
+}
+
+// Ends the finished lanes and moves the running ones down over them. A
+// group with none finished and nothing below it to fill stays in place.
+template <class Finish, class Move>
+void sweep(const batch_call& call, lane_set& s, Finish finish, Move move)
+{
+    std::size_t kept = 0;
+    for (std::size_t base = 0; base < s.count; base += group) {
+        const std::size_t lanes = std::min(group, s.count - base);
+        const unsigned done = s.finished[base / group] & ((1U << lanes) - 1U);
+        if (done == 0 && kept == base) {
+            kept += lanes;
+            continue;
+        }
+        for (std::size_t i = 0; i < lanes; ++i) {
+            if ((done >> i & 1U) != 0) {
+                finish(call, s, base + i);
+            } else {
+                move(s, base + i, kept++);
+            }
+        }
+    }
+    s.count = kept;
+}
+
+// Ends a lane whose first midpoint could not shrink the bracket, on that
+// midpoint, after its one call there.
+void finish_single_pass(const batch_call& call, const lane_set& s, std::size_t k)
+{
+    const std::size_t lane = s.lane[k];
+    solve_state state{call.a[lane], call.b[lane], (s.left[k] & sign_bit) == 0, false, 1};
+    const double y = s.y[k];
+    const auto value = [y](double) { return y; };
+    take_midpoint(value, state, s.x[k]);
+    call.finish(lane, state, s.x[k]);
+}
+
+void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count) const
+{
+    lane_set& start = w.start;
+    for (std::size_t j = 0; j < count; ++j) {
+        start.x[j] = a[first + j];
+        start.lane[j] = first + j;
+    }
+    start.count = count;
+    evaluate(start);
+
+    // The method of each lane, and its first midpoint, as bisect chooses
+    // them.
+    lane_set& halving = w.halving;
+    lane_set& places = w.places;
+    lane_set& single_pass = w.single_pass;
+    halving.count = places.count = single_pass.count = 0;
+    halving.passes = places.passes = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+        const std::size_t lane = first + j;
+        const double a0 = a[lane];
+        const double b0 = b[lane];
+        const std::uint64_t left = left_column(start.y[j]);
+        if (by_places(a0, b0, tolerance_place)) {
+            const std::size_t k = places.count++;
+            places.pa[k] = place_of(a0);
+            places.pb[k] = place_of(b0);
+            places.pm[k] = halfway_place(places.pa[k], places.pb[k]);
+            places.x[k] = double_at(places.pm[k]);
+            places.lane[k] = lane;
+            places.left[k] = left;
+            continue;
+        }
+        const double m = halfway(a0, b0);
+        lane_set& s = strictly_inside(a0, m, b0) ? halving : single_pass;
+        const std::size_t k = s.count++;
+        s.x[k] = m;
+        s.lane[k] = lane;
+        s.left[k] = left;
+        if (&s == &halving) {
+            halving.a[k] = a0;
+            halving.b[k] = b0;
+        }
+    }
+
+    if (single_pass.count > 0) {
+        evaluate(single_pass);
+        for (std::size_t k = 0; k < single_pass.count; ++k) {
+            finish_single_pass(*this, single_pass, k);
+        }
+    }
+    // A NaN tolerance ends every halving lane after its first pass; only
+    // the scalar code reads it, as a place.
+    const bool nan_tolerance = is_nan(tolerance);
+    while (halving.count + places.count > 0) {
+        if (halving.count > 0) {
+            evaluate(halving);
+            ++halving.passes;
+            const kernels& k = nan_tolerance ? scalar_kernels : pass_kernels();
+            k.halve(halving, tolerance_place, tolerance);
+            sweep(*this, halving, finish_halving, move_halving);
+        }
+        if (places.count > 0) {
+            evaluate(places);
+            ++places.passes;
+            pass_kernels().places(places);
+            sweep(*this, places, finish_places, move_places);
+        }
+    }
+}
+
+}  // namespace
+
+const char* biseccion_detail::batch_kernel()
+{
+    return process_kernels().name;
+}
+
+void biseccion_detail::batch_referenced(batch_function_ref f, std::size_t n, const double* a,
+                                        const double* b, double tolerance, double* root,
+                                        biseccion_result* result)
+{
+    if (n == 0) {
+        return;
+    }
+    const batch_call call{f, a, b, tolerance, tolerance_place_of(tolerance), root, result};
+    workspace w(std::min(n, chunk));
+    for (std::size_t first = 0; first < n; first += chunk) {
+        call.solve_chunk(w, first, std::min(chunk, n - first));
+    }
+}

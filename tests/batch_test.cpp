@@ -1,0 +1,410 @@
+// biseccion_batch: every lane is the single solve of biseccion_bracket given
+// that lane's function, calls included, whatever the mix of lanes in the
+// batch, its size and its tolerance. ctest runs these tests once with each
+// kernel the library has (BISECCION_MAX_ISA).
+
+#include "test_functions.h"
+
+#include <biseccion_routines.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A lane: its bracket, and its function, a shape with a parameter c.
+enum class Shape { cubic, sine, cube, identity, constant, signed_zeros, nan_above, falling };
+
+struct Lane {
+    double a;
+    double b;
+    Shape shape;
+    double c;
+};
+
+double value(const Lane& lane, double x)
+{
+    switch (lane.shape) {
+    case Shape::cubic:
+        return pol(x);
+    case Shape::sine:
+        return std::sin(x) - lane.c;
+    case Shape::cube:
+        return x * x * x - lane.c;
+    case Shape::identity:
+        return x - lane.c;
+    case Shape::constant:
+        return 1.0;
+    case Shape::signed_zeros:
+        // -0 is non-negative, the negative subnormal is not.
+        return x >= lane.c ? -0.0 : -tiniest;
+    case Shape::nan_above:
+        return x >= lane.c ? not_a_number : inf;
+    case Shape::falling:
+        return lane.c - x;
+    }
+    return 0.0;
+}
+
+using Calls = std::vector<std::uint64_t>;
+
+struct Solve {
+    biseccion_result result;
+    double root;
+    Calls calls;
+};
+
+std::string describe(const Solve& s)
+{
+    std::ostringstream out;
+    out << "root " << bits_or_nan(s.root) << ", result root " << bits_or_nan(s.result.root)
+        << ", lower " << bits_or_nan(s.result.lower) << ", upper " << bits_or_nan(s.result.upper)
+        << ", status " << static_cast<int>(s.result.status) << ", " << s.result.evaluations
+        << " evaluations, calls";
+    for (const std::uint64_t call : s.calls) {
+        out << ' ' << std::hex << call;
+    }
+    return out.str();
+}
+
+Solve single_solve(const Lane& lane, double tolerance)
+{
+    Solve s{};
+    s.result = biseccion_bracket(
+        [&](double x) {
+            s.calls.push_back(bits_of(x));
+            return value(lane, x);
+        },
+        lane.a, lane.b, tolerance);
+    s.root = s.result.root;
+    return s;
+}
+
+bool aligned(const void* p)
+{
+    return reinterpret_cast<std::uintptr_t>(p) % 32 == 0;
+}
+
+// The batch's f: records each lane's calls, and checks what the contract
+// promises about every call: m running lanes, each once, below n, arrays
+// aligned and padded. A lane that does not end throws at the call limit. It reads the padding of x and lane, and writes NaN
+// into y's, which the solver must ignore.
+struct Recorder {
+    const std::vector<Lane>* lanes;
+    std::vector<Calls>* calls;
+    std::vector<std::string>* faults;
+    std::vector<int>* seen_in_call;
+    int* call_count;
+
+    void operator()(const double* x, const std::size_t* lane, std::size_t m, double* y) const
+    {
+        const std::size_t n = lanes->size();
+        ++*call_count;
+        if (!aligned(x) || !aligned(y) || m == 0 || m > n) {
+            faults->push_back("a call with unaligned arrays or m = " + std::to_string(m));
+            return;
+        }
+        for (std::size_t j = 0; j < m; ++j) {
+            const std::size_t i = lane[j];
+            if (i >= n || (*seen_in_call)[i] == *call_count) {
+                faults->push_back("lane " + std::to_string(i) + " out of range or twice in a call");
+                return;
+            }
+            (*seen_in_call)[i] = *call_count;
+            (*calls)[i].push_back(bits_of(x[j]));
+            if ((*calls)[i].size() > static_cast<std::size_t>(call_limit)) {
+                throw TooManyCalls();
+            }
+            y[j] = value((*lanes)[i], x[j]);
+        }
+        for (std::size_t j = m; j % 4 != 0; ++j) {
+            if (lane[j] >= n || std::isinf(x[j] * 0.0)) {
+                faults->push_back("padding that does not hold a lane below n and a number");
+            }
+            y[j] = not_a_number;
+        }
+    }
+};
+
+struct BatchSolves {
+    std::vector<Solve> solves;
+    std::vector<std::string> faults;
+    int calls_of_f = 0;
+};
+
+BatchSolves batch_solve(const std::vector<Lane>& lanes, double tolerance)
+{
+    const std::size_t n = lanes.size();
+    std::vector<double> a(n);
+    std::vector<double> b(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        a[i] = lanes[i].a;
+        b[i] = lanes[i].b;
+    }
+    std::vector<double> root(n, 7.0);
+    std::vector<biseccion_result> result(n);
+    std::vector<Calls> calls(n);
+    std::vector<int> seen(n, 0);
+    BatchSolves out;
+    biseccion_batch(Recorder{&lanes, &calls, &out.faults, &seen, &out.calls_of_f}, n, a.data(),
+                    b.data(), tolerance, root.data(), result.data());
+    for (std::size_t i = 0; i < n; ++i) {
+        out.solves.push_back({result[i], root[i], calls[i]});
+    }
+    return out;
+}
+
+// Every lane against its single solve.
+void expect_single_solves(const std::vector<Lane>& lanes, double tolerance)
+{
+    const BatchSolves batch = batch_solve(lanes, tolerance);
+    EXPECT_EQ(batch.faults, std::vector<std::string>{});
+    for (std::size_t i = 0; i < lanes.size(); ++i) {
+        const Solve expected = single_solve(lanes[i], tolerance);
+        ASSERT_EQ(describe(batch.solves[i]), describe(expected))
+            << "lane " << i << " of " << lanes.size() << ", [" << lanes[i].a << ", " << lanes[i].b
+            << "], shape " << static_cast<int>(lanes[i].shape) << ", c " << lanes[i].c;
+    }
+}
+
+constexpr double u = 0x1p-52;
+
+// Ends of every kind: both methods, the demonstration's brackets, overflowing
+// widths, subnormal brackets, signed zeros, neighbours, equal and reversed
+// ends, infinite and NaN ends.
+std::vector<Lane> edge_lanes()
+{
+    const std::vector<std::pair<double, double>> ends = {
+        {-2.0, 2.0},
+        {3.0, 4.0},
+        {-1.0, 1.0},
+        {0.0, 1.0},
+        {-0.0, 1.0},
+        {-1.0, -0.0},
+        {-0.0, 0.0},
+        {1.0, 2.0},
+        {-largest, largest},
+        {-largest, largest / 2},
+        {largest / 4, largest},
+        {-largest, -largest / 2},
+        {tiniest, 4 * tiniest},
+        {-3 * tiniest, 5 * tiniest},
+        {0.0, tiniest},
+        {1.0, 1.0 + u},
+        {1.0 + u, 1.0 + 2 * u},
+        {1.0, 1.0 + 2 * u},
+        {1.0, 1.0},
+        {1.0, -1.0},
+        {-inf, 1.0},
+        {0.0, inf},
+        {-inf, inf},
+        {not_a_number, 1.0},
+        {-not_a_number, 1.0},
+        {0.0, not_a_number},
+        {1e-300, 1e300},
+        {-3.0, -1e-310},
+        {0x1p-1000, 0.7},
+        {0x1p-1000, 0.3},
+    };
+    const std::vector<std::pair<Shape, double>> functions = {
+        {Shape::cubic, 0.0},        {Shape::sine, 0.25},    {Shape::cube, 0.5},
+        {Shape::identity, 1e-100},  {Shape::constant, 0.0}, {Shape::signed_zeros, 0.0},
+        {Shape::nan_above, 1e-200}, {Shape::falling, -1.5},  {Shape::falling, 0.0},
+    };
+    std::vector<Lane> lanes;
+    for (const auto& e : ends) {
+        for (const auto& f : functions) {
+            lanes.push_back({e.first, e.second, f.first, f.second});
+        }
+    }
+    return lanes;
+}
+
+// Fresh brackets of x^3 = k: widths from 1e-6 to 1e6 around the root, and
+// k of both signs.
+std::vector<Lane> fresh_lanes(std::size_t n, unsigned seed)
+{
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> root(-100.0, 100.0);
+    std::uniform_real_distribution<double> exponent(-6.0, 6.0);
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    std::vector<Lane> lanes;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double r = root(random);
+        const double width = std::pow(10.0, exponent(random));
+        const double below = width * share(random);
+        lanes.push_back({r - below, r - below + width, Shape::cube, r * r * r});
+    }
+    return lanes;
+}
+
+class BatchTolerance : public testing::TestWithParam<double> {};
+
+TEST_P(BatchTolerance, EveryEdgeLaneIsItsSingleSolve)
+{
+    expect_single_solves(edge_lanes(), GetParam());
+}
+
+TEST_P(BatchTolerance, FreshBracketsAreTheirSingleSolves)
+{
+    expect_single_solves(fresh_lanes(300, 1), GetParam());
+}
+
+// Halving (with widths that do and do not fall under it), the order of the
+// doubles (0, negative, -0, the smallest subnormal), and one pass (NaN).
+INSTANTIATE_TEST_SUITE_P(Biseccion, BatchTolerance,
+                         testing::Values(1e-9, 1e-300, 0x1.8p-54, 1.0, 0.0, -1.0, -0.0, tiniest,
+                                         inf, -inf, not_a_number));
+
+// Sizes around the vector widths and the chunk of 1,024 lanes solved at a
+// time, with lanes of every kind.
+TEST(Batch, EverySizeGivesEachLaneItsSingleSolve)
+{
+    const std::vector<Lane> edges = edge_lanes();
+    for (const std::size_t n : {1, 2, 3, 4, 5, 7, 8, 9, 17, 1023, 1024, 1025, 2100}) {
+        for (const double tolerance : {1e-9, 0.0}) {
+            SCOPED_TRACE("n = " + std::to_string(n) + ", tolerance " + std::to_string(tolerance));
+            std::vector<Lane> lanes = fresh_lanes(n, static_cast<unsigned>(n));
+            for (std::size_t i = 0; i < n; i += 3) {
+                lanes[i] = edges[(i * 7) % edges.size()];
+            }
+            expect_single_solves(lanes, tolerance);
+        }
+    }
+}
+
+// One lane alone makes one call of f per pass.
+TEST(Batch, OneLaneMakesOneCallPerPass)
+{
+    const BatchSolves batch = batch_solve({{-2.0, 2.0, Shape::cubic, 0.0}}, 1e-9);
+    EXPECT_EQ(batch.calls_of_f, 33);
+    EXPECT_EQ(batch.solves[0].result.evaluations, 33);
+}
+
+TEST(Batch, NoLanesMakeNoCall)
+{
+    int calls_of_f = 0;
+    biseccion_batch([&](const double*, const std::size_t*, std::size_t, double*) { ++calls_of_f; },
+                    0, nullptr, nullptr, 1e-9, nullptr, nullptr);
+    EXPECT_EQ(calls_of_f, 0);
+}
+
+// root may be the array of a or of b.
+TEST(Batch, SolvesInPlace)
+{
+    const std::vector<Lane> lanes = fresh_lanes(50, 2);
+    std::vector<double> a;
+    std::vector<double> b;
+    std::vector<double> k;
+    for (const Lane& lane : lanes) {
+        a.push_back(lane.a);
+        b.push_back(lane.b);
+        k.push_back(lane.c);
+    }
+    const auto cube = [&k](const double* x, const std::size_t* lane, std::size_t m, double* y) {
+        for (std::size_t j = 0; j < m; ++j) {
+            y[j] = x[j] * x[j] * x[j] - k[lane[j]];
+        }
+    };
+    std::vector<double> into_a = a;
+    std::vector<double> into_b = b;
+    std::vector<biseccion_result> result(lanes.size());
+    biseccion_batch(cube, lanes.size(), into_a.data(), b.data(), 1e-9, into_a.data(),
+                    result.data());
+    biseccion_batch(cube, lanes.size(), a.data(), into_b.data(), 1e-9, into_b.data());
+    for (std::size_t i = 0; i < lanes.size(); ++i) {
+        const Solve expected = single_solve(lanes[i], 1e-9);
+        EXPECT_EQ(describe({result[i], into_a[i], {}}), describe({expected.result, expected.root, {}}));
+        EXPECT_EQ(bits_of(into_b[i]), bits_of(expected.root));
+    }
+}
+
+void cube_minus_two(const double* x, const std::size_t* /*lane*/, std::size_t m, double* y)
+{
+    for (std::size_t j = 0; j < m; ++j) {
+        y[j] = x[j] * x[j] * x[j] - 2.0;
+    }
+}
+
+// A plain function, a pointer to one and std::function are taken as they
+// are, with the same roots.
+TEST(Batch, TakesFunctionsAndFunctionObjects)
+{
+    const std::vector<double> a = {0.0, 1.0, -5.0};
+    const std::vector<double> b = {2.0, 3.0, 5.0};
+    std::vector<double> by_name(3);
+    std::vector<double> by_pointer(3);
+    std::vector<double> by_function(3);
+    biseccion_batch(cube_minus_two, 3, a.data(), b.data(), 0.0, by_name.data());
+    void (*pointer)(const double*, const std::size_t*, std::size_t, double*) = cube_minus_two;
+    biseccion_batch(pointer, 3, a.data(), b.data(), 0.0, by_pointer.data());
+    const std::function<void(const double*, const std::size_t*, std::size_t, double*)> function =
+        cube_minus_two;
+    biseccion_batch(function, 3, a.data(), b.data(), 0.0, by_function.data());
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double single =
+            biseccion([](double x) { return x * x * x - 2.0; }, a[i], b[i], 0.0);
+        EXPECT_EQ(bits_of(by_name[i]), bits_of(single));
+        EXPECT_EQ(bits_of(by_pointer[i]), bits_of(single));
+        EXPECT_EQ(bits_of(by_function[i]), bits_of(single));
+    }
+}
+
+// An exception from f, thrown in a later pass of one lane among many,
+// reaches the caller; the sanitizers and valgrind see that nothing leaks.
+TEST(Batch, AnExceptionFromTheFunctionPassesThrough)
+{
+    const std::vector<Lane> lanes = fresh_lanes(40, 3);
+    std::vector<double> a;
+    std::vector<double> b;
+    for (const Lane& lane : lanes) {
+        a.push_back(lane.a);
+        b.push_back(lane.b);
+    }
+    std::vector<double> root(lanes.size());
+    int calls_of_lane_5 = 0;
+    const auto throws = [&](const double* x, const std::size_t* lane, std::size_t m, double* y) {
+        for (std::size_t j = 0; j < m; ++j) {
+            if (lane[j] == 5 && ++calls_of_lane_5 == 4) {
+                throw std::domain_error("outside the domain");
+            }
+            y[j] = value(lanes[lane[j]], x[j]);
+        }
+    };
+    EXPECT_THROW(biseccion_batch(throws, lanes.size(), a.data(), b.data(), 1e-9, root.data()),
+                 std::domain_error);
+    EXPECT_EQ(calls_of_lane_5, 4);
+}
+
+// BISECCION_MAX_ISA caps the kernel: each ctest run of these tests names the
+// one it means to exercise.
+TEST(Batch, TheKernelFollowsTheCap)
+{
+    const char* cap = std::getenv("BISECCION_MAX_ISA");  // NOLINT(concurrency-mt-unsafe)
+    const std::string wanted = cap == nullptr ? "" : cap;
+    const std::string kernel = biseccion_detail::batch_kernel();
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    const std::string best = __builtin_cpu_supports("avx2") ? "avx2" : "sse2";
+    if (wanted == "scalar" || wanted == "sse2") {
+        EXPECT_EQ(kernel, wanted);
+    } else {
+        EXPECT_EQ(kernel, best);
+    }
+#else
+    EXPECT_EQ(kernel, "scalar");
+#endif
+}
+
+}  // namespace
