@@ -5,6 +5,7 @@
 // found, its bisection routine is timed on the same cases, given the same
 // function and the same lambda, with the same stopping width, for
 // comparison.
+// The batch rows are in batch_bench.cpp.
 
 #include <biseccion_routines.h>
 

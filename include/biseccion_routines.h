@@ -356,10 +356,20 @@ struct solve_state {
     int evaluations;
 };
 
+// Always inlined where the compiler allows it, so that a pass costs no call
+// of its own, whatever the size of f.
+#if defined(__GNUC__)
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_INLINE_PASS __attribute__((always_inline)) inline
+#else
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_INLINE_PASS __attribute__((always_inline)) inline
+#endif
+
 // Calls f at m, and moves the end whose class f(m) shares onto m; returns
 // whether that was b.
 template <class F>
-bool take_midpoint(F& f, solve_state& s, double m)
+BISECCION_INLINE_PASS bool take_midpoint(F& f, solve_state& s, double m)
 {
     ++s.evaluations;
     if (non_negative(static_cast<double>(f(m))) != s.left_sign) {
@@ -603,6 +613,35 @@ struct takes_batch_callable<F, typename make_void<result_of_batch_call<F>>::type
     : std::true_type {
 };
 
+// Batches of fewer lanes than this are solved lane by lane, each as
+// biseccion_bracket solves it, with f called on one lane at a time: a
+// pass of the batch's columns costs more than a pass of one solve.
+constexpr std::size_t fewest_batch_lanes = 4;
+
+template <class G>
+void solve_lane_by_lane(G& g, std::size_t n, const double* a, const double* b, double tolerance,
+                        double* root, biseccion_result* result)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        // f's arrays, aligned and padded, with the lane's id in each slot.
+        alignas(32) double x[4] = {};
+        alignas(32) double y[4] = {};
+        const std::size_t lane[4] = {i, i, i, i};
+        const auto lane_function = [&g, &x, &y, &lane](double at) {
+            x[0] = at;
+            g(static_cast<const double*>(x), static_cast<const std::size_t*>(lane), std::size_t{1},
+              static_cast<double*>(y));
+            return y[0];
+        };
+        // Both ends are read before root, which may be one of their arrays.
+        const biseccion_result r = solve(lane_function, a[i], b[i], tolerance);
+        root[i] = r.root;
+        if (result != nullptr) {
+            result[i] = r;
+        }
+    }
+}
+
 // A function is referred to through a pointer to it, anything else as it is.
 template <class F>
 using batch_callable_lvalue =
@@ -677,6 +716,10 @@ void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b, dou
                      double* root, biseccion_result* result = nullptr)
 {
     biseccion_detail::batch_callable_lvalue<F> g = f;
+    if (n < biseccion_detail::fewest_batch_lanes) {
+        biseccion_detail::solve_lane_by_lane(g, n, a, b, tolerance, root, result);
+        return;
+    }
     using G = typename std::remove_reference<decltype(g)>::type;
     const biseccion_detail::batch_function_ref ref{
         const_cast<void*>(static_cast<const void*>(biseccion_detail::address_of(g))),

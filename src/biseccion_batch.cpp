@@ -56,10 +56,11 @@ std::size_t padded(std::size_t m)
     return (m + group - 1) / group * group;
 }
 
-// The sign bit of a lane's left column: set when f(a) was negative.
+// A lane's left column: all bits set when f(a) was negative, so that the
+// vector code can compare it with a mask of the classes of f(m).
 std::uint64_t left_column(double fa)
 {
-    return non_negative(fa) ? 0 : sign_bit;
+    return non_negative(fa) ? 0 : ~std::uint64_t{0};
 }
 
 // Running lanes of one kind, in columns. x, y and lane are what f sees; the
@@ -95,7 +96,7 @@ void halve_scalar(lane_set& s, std::int64_t tolerance_place, double /*tolerance_
 {
     for (std::size_t k = 0; k < s.count; ++k) {
         const double m = s.x[k];
-        const bool moves_b = !non_negative(s.y[k]) != ((s.left[k] & sign_bit) != 0);
+        const bool moves_b = !non_negative(s.y[k]) != (s.left[k] != 0);
         double a = moves_b ? s.a[k] : m;
         double b = moves_b ? m : s.b[k];
         s.a[k] = a;
@@ -119,7 +120,7 @@ void halve_scalar(lane_set& s, std::int64_t tolerance_place, double /*tolerance_
 void places_scalar(lane_set& s)
 {
     for (std::size_t k = 0; k < s.count; ++k) {
-        const bool moves_b = !non_negative(s.y[k]) != ((s.left[k] & sign_bit) != 0);
+        const bool moves_b = !non_negative(s.y[k]) != (s.left[k] != 0);
         const std::int64_t pa = moves_b ? s.pa[k] : s.pm[k];
         const std::int64_t pb = moves_b ? s.pm[k] : s.pb[k];
         s.pa[k] = pa;
@@ -148,19 +149,6 @@ __m128d rounded2(__m128d v)
     return v;
 }
 
-// The class of two values of f, in the sign bit: negative when the
-// magnitude exceeds that of infinity (NaN), or, with the sign bit set, when
-// it exceeds zero (-0 is non-negative). Both bounds and the magnitude lie
-// below 2^63, so the sign of their difference is the comparison.
-__m128i negative2(__m128i y)
-{
-    const __m128i sign = _mm_set1_epi64x(static_cast<long long>(sign_bit));
-    const __m128i infinity = _mm_set1_epi64x(static_cast<long long>(infinity_bits));
-    const __m128i has_sign = _mm_shuffle_epi32(_mm_srai_epi32(y, 31), _MM_SHUFFLE(3, 3, 1, 1));
-    const __m128i bound = _mm_andnot_si128(has_sign, infinity);
-    return _mm_sub_epi64(bound, _mm_andnot_si128(sign, y));
-}
-
 // All bits of each 64-bit lane set from its sign bit.
 __m128i spread_sign2(__m128i v)
 {
@@ -177,68 +165,98 @@ __m128i select2i(__m128i mask, __m128i if_set, __m128i if_clear)
     return _mm_or_si128(_mm_and_si128(mask, if_set), _mm_andnot_si128(mask, if_clear));
 }
 
-// Whether b moves, as a full mask, for two lanes at k.
-__m128i moves_b2(const lane_set& s, std::size_t k)
+// Whether b moves, as a full mask, for two lanes at k: the class of y is
+// negative when y >= 0 fails (NaN included), and b moves when that differs
+// from the class at a.
+__m128i moves_b2(const double* y, const std::uint64_t* left, std::size_t k)
 {
-    const __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(s.y + k));
-    const __m128i left = _mm_load_si128(reinterpret_cast<const __m128i*>(s.left + k));
-    return spread_sign2(_mm_xor_si128(negative2(y), left));
+    const __m128d negative = _mm_cmpnge_pd(_mm_load_pd(y + k), _mm_setzero_pd());
+    const __m128i left_class = _mm_load_si128(reinterpret_cast<const __m128i*>(left + k));
+    return _mm_xor_si128(_mm_castpd_si128(negative), left_class);
+}
+
+// One group of halving lanes at k: two vectors of two.
+__attribute__((always_inline)) inline int halve_two(double* x, double* a, double* b, const double* y, const std::uint64_t* left,
+              std::size_t k, __m128d bound)
+{
+    const __m128d m = _mm_load_pd(x + k);
+    const __m128d moves_b = _mm_castsi128_pd(moves_b2(y, left, k));
+    const __m128d new_a = select2(moves_b, _mm_load_pd(a + k), m);
+    const __m128d new_b = select2(moves_b, m, _mm_load_pd(b + k));
+    const __m128d width = rounded2(_mm_sub_pd(new_b, new_a));
+    const __m128d narrow = _mm_cmplt_pd(width, bound);
+    const __m128d next =
+        rounded2(_mm_add_pd(rounded2(_mm_mul_pd(width, _mm_set1_pd(0.5))), new_a));
+    const __m128d outside = _mm_or_pd(_mm_cmple_pd(next, new_a), _mm_cmpge_pd(next, new_b));
+    _mm_store_pd(a + k, new_a);
+    _mm_store_pd(b + k, new_b);
+    _mm_store_pd(x + k, select2(narrow, m, next));
+    return _mm_movemask_pd(_mm_or_pd(narrow, outside));
 }
 
 void halve_sse2(lane_set& s, std::int64_t /*tolerance_place*/, double tolerance_bound)
 {
     const __m128d bound = _mm_set1_pd(tolerance_bound);
-    const __m128d half = _mm_set1_pd(0.5);
-    for (std::size_t k = 0; k < s.count; k += 2) {
-        const __m128d m = _mm_load_pd(s.x + k);
-        const __m128d moves_b = _mm_castsi128_pd(moves_b2(s, k));
-        const __m128d a = select2(moves_b, _mm_load_pd(s.a + k), m);
-        const __m128d b = select2(moves_b, m, _mm_load_pd(s.b + k));
-        const __m128d width = rounded2(_mm_sub_pd(b, a));
-        const __m128d narrow = _mm_cmplt_pd(width, bound);
-        const __m128d next = rounded2(_mm_add_pd(rounded2(_mm_mul_pd(width, half)), a));
-        const __m128d outside = _mm_or_pd(_mm_cmple_pd(next, a), _mm_cmpge_pd(next, b));
-        _mm_store_pd(s.a + k, a);
-        _mm_store_pd(s.b + k, b);
-        _mm_store_pd(s.x + k, select2(narrow, m, next));
-        const int done = _mm_movemask_pd(_mm_or_pd(narrow, outside));
-        std::uint8_t& bits = s.finished[k / group];
-        bits = static_cast<std::uint8_t>(k % group == 0 ? done : bits | (done << 2));
+    double* const x = s.x;
+    double* const a = s.a;
+    double* const b = s.b;
+    const double* const y = s.y;
+    const std::uint64_t* const left = s.left;
+    std::uint8_t* const finished = s.finished;
+    const std::size_t count = s.count;
+    for (std::size_t k = 0; k < count; k += group) {
+        const int low = halve_two(x, a, b, y, left, k, bound);
+        const int high = halve_two(x, a, b, y, left, k + 2, bound);
+        finished[k / group] = static_cast<std::uint8_t>(low | high << 2);
     }
+}
+
+// One group of lanes in the order of the doubles at k: two vectors of two.
+__attribute__((always_inline)) inline int places_two(double* x, std::int64_t* pa, std::int64_t* pb, std::int64_t* pm, const double* y,
+               const std::uint64_t* left, std::size_t k)
+{
+    const __m128i one = _mm_set1_epi64x(1);
+    const __m128i sign = _mm_set1_epi64x(static_cast<long long>(sign_bit));
+    const __m128i moves_b = moves_b2(y, left, k);
+    const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(pm + k));
+    const __m128i new_a =
+        select2i(moves_b, _mm_load_si128(reinterpret_cast<const __m128i*>(pa + k)), m);
+    const __m128i new_b =
+        select2i(moves_b, m, _mm_load_si128(reinterpret_cast<const __m128i*>(pb + k)));
+    // Neighbours when the gap, unsigned, is at most 1: zero but for its
+    // lowest bit, in both halves of the 64-bit lane.
+    const __m128i gap = _mm_sub_epi64(new_b, new_a);
+    const __m128i zero_halves = _mm_cmpeq_epi32(_mm_andnot_si128(one, gap), _mm_setzero_si128());
+    const __m128i done =
+        _mm_and_si128(zero_halves, _mm_shuffle_epi32(zero_halves, _MM_SHUFFLE(2, 3, 0, 1)));
+    const __m128i next = _mm_add_epi64(new_a, _mm_srli_epi64(gap, 1));
+    // The double at a place: the magnitude, negated back for a negative
+    // place, under the sign bit.
+    const __m128i negative = spread_sign2(next);
+    const __m128i magnitude = _mm_sub_epi64(_mm_xor_si128(next, negative), negative);
+    const __m128i at = _mm_or_si128(magnitude, _mm_and_si128(negative, sign));
+    _mm_store_si128(reinterpret_cast<__m128i*>(pa + k), new_a);
+    _mm_store_si128(reinterpret_cast<__m128i*>(pb + k), new_b);
+    _mm_store_si128(reinterpret_cast<__m128i*>(pm + k), next);
+    const __m128i last = _mm_castpd_si128(_mm_load_pd(x + k));
+    _mm_store_pd(x + k, _mm_castsi128_pd(select2i(done, last, at)));
+    return _mm_movemask_pd(_mm_castsi128_pd(done));
 }
 
 void places_sse2(lane_set& s)
 {
-    const __m128i one = _mm_set1_epi64x(1);
-    const __m128i sign = _mm_set1_epi64x(static_cast<long long>(sign_bit));
-    for (std::size_t k = 0; k < s.count; k += 2) {
-        const __m128i moves_b = moves_b2(s, k);
-        const __m128i pm = _mm_load_si128(reinterpret_cast<const __m128i*>(s.pm + k));
-        const __m128i pa =
-            select2i(moves_b, _mm_load_si128(reinterpret_cast<const __m128i*>(s.pa + k)), pm);
-        const __m128i pb =
-            select2i(moves_b, pm, _mm_load_si128(reinterpret_cast<const __m128i*>(s.pb + k)));
-        // Neighbours when the gap, unsigned, is at most 1: zero but for its
-        // lowest bit, in both halves of the 64-bit lane.
-        const __m128i gap = _mm_sub_epi64(pb, pa);
-        const __m128i zero_halves = _mm_cmpeq_epi32(_mm_andnot_si128(one, gap), _mm_setzero_si128());
-        const __m128i done =
-            _mm_and_si128(zero_halves, _mm_shuffle_epi32(zero_halves, _MM_SHUFFLE(2, 3, 0, 1)));
-        const __m128i next = _mm_add_epi64(pa, _mm_srli_epi64(gap, 1));
-        // The double at a place: the magnitude, negated back for a negative
-        // place, under the sign bit.
-        const __m128i negative = spread_sign2(next);
-        const __m128i magnitude = _mm_sub_epi64(_mm_xor_si128(next, negative), negative);
-        const __m128i at = _mm_or_si128(magnitude, _mm_and_si128(negative, sign));
-        _mm_store_si128(reinterpret_cast<__m128i*>(s.pa + k), pa);
-        _mm_store_si128(reinterpret_cast<__m128i*>(s.pb + k), pb);
-        _mm_store_si128(reinterpret_cast<__m128i*>(s.pm + k), next);
-        const __m128d x = _mm_castsi128_pd(
-            select2i(done, _mm_load_si128(reinterpret_cast<const __m128i*>(s.x + k)), at));
-        _mm_store_pd(s.x + k, x);
-        const int finished = _mm_movemask_pd(_mm_castsi128_pd(done));
-        std::uint8_t& bits = s.finished[k / group];
-        bits = static_cast<std::uint8_t>(k % group == 0 ? finished : bits | (finished << 2));
+    double* const x = s.x;
+    std::int64_t* const pa = s.pa;
+    std::int64_t* const pb = s.pb;
+    std::int64_t* const pm = s.pm;
+    const double* const y = s.y;
+    const std::uint64_t* const left = s.left;
+    std::uint8_t* const finished = s.finished;
+    const std::size_t count = s.count;
+    for (std::size_t k = 0; k < count; k += group) {
+        const int low = places_two(x, pa, pb, pm, y, left, k);
+        const int high = places_two(x, pa, pb, pm, y, left, k + 2);
+        finished[k / group] = static_cast<std::uint8_t>(low | high << 2);
     }
 }
 
@@ -254,21 +272,13 @@ __attribute__((target("avx2"))) __m256d rounded4(__m256d v)
     return v;
 }
 
-// As negative2: the class in the sign bit.
-__attribute__((target("avx2"))) __m256i negative4(__m256d y)
+// Whether b moves, as a full mask, for four lanes at k.
+__attribute__((target("avx2"))) __m256d moves_b4(const double* y, const std::uint64_t* left,
+                                                 std::size_t k)
 {
-    const __m256d infinity = _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(infinity_bits)));
-    const __m256i bound = _mm256_castpd_si256(_mm256_blendv_pd(infinity, _mm256_setzero_pd(), y));
-    const __m256i magnitude =
-        _mm256_andnot_si256(_mm256_set1_epi64x(static_cast<long long>(sign_bit)), _mm256_castpd_si256(y));
-    return _mm256_sub_epi64(bound, magnitude);
-}
-
-// Whether b moves, in the sign bit, for four lanes at k.
-__attribute__((target("avx2"))) __m256d moves_b4(const lane_set& s, std::size_t k)
-{
-    const __m256i left = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.left + k));
-    return _mm256_castsi256_pd(_mm256_xor_si256(negative4(_mm256_load_pd(s.y + k)), left));
+    const __m256d negative = _mm256_cmp_pd(_mm256_load_pd(y + k), _mm256_setzero_pd(), _CMP_NGE_UQ);
+    const __m256d left_class = _mm256_load_pd(reinterpret_cast<const double*>(left + k));
+    return _mm256_xor_pd(negative, left_class);
 }
 
 __attribute__((target("avx2"))) void halve_avx2(lane_set& s, std::int64_t /*tolerance_place*/,
@@ -276,20 +286,27 @@ __attribute__((target("avx2"))) void halve_avx2(lane_set& s, std::int64_t /*tole
 {
     const __m256d bound = _mm256_set1_pd(tolerance_bound);
     const __m256d half = _mm256_set1_pd(0.5);
-    for (std::size_t k = 0; k < s.count; k += group) {
-        const __m256d m = _mm256_load_pd(s.x + k);
-        const __m256d moves_b = moves_b4(s, k);
-        const __m256d a = _mm256_blendv_pd(m, _mm256_load_pd(s.a + k), moves_b);
-        const __m256d b = _mm256_blendv_pd(_mm256_load_pd(s.b + k), m, moves_b);
-        const __m256d width = rounded4(_mm256_sub_pd(b, a));
+    double* const x = s.x;
+    double* const a = s.a;
+    double* const b = s.b;
+    const double* const y = s.y;
+    const std::uint64_t* const left = s.left;
+    std::uint8_t* const finished = s.finished;
+    const std::size_t count = s.count;
+    for (std::size_t k = 0; k < count; k += group) {
+        const __m256d m = _mm256_load_pd(x + k);
+        const __m256d moves_b = moves_b4(y, left, k);
+        const __m256d new_a = _mm256_blendv_pd(m, _mm256_load_pd(a + k), moves_b);
+        const __m256d new_b = _mm256_blendv_pd(_mm256_load_pd(b + k), m, moves_b);
+        const __m256d width = rounded4(_mm256_sub_pd(new_b, new_a));
         const __m256d narrow = _mm256_cmp_pd(width, bound, _CMP_LT_OQ);
-        const __m256d next = rounded4(_mm256_add_pd(rounded4(_mm256_mul_pd(width, half)), a));
-        const __m256d outside =
-            _mm256_or_pd(_mm256_cmp_pd(next, a, _CMP_LE_OQ), _mm256_cmp_pd(next, b, _CMP_GE_OQ));
-        _mm256_store_pd(s.a + k, a);
-        _mm256_store_pd(s.b + k, b);
-        _mm256_store_pd(s.x + k, _mm256_blendv_pd(next, m, narrow));
-        s.finished[k / group] =
+        const __m256d next = rounded4(_mm256_add_pd(rounded4(_mm256_mul_pd(width, half)), new_a));
+        const __m256d outside = _mm256_or_pd(_mm256_cmp_pd(next, new_a, _CMP_LE_OQ),
+                                             _mm256_cmp_pd(next, new_b, _CMP_GE_OQ));
+        _mm256_store_pd(a + k, new_a);
+        _mm256_store_pd(b + k, new_b);
+        _mm256_store_pd(x + k, _mm256_blendv_pd(next, m, narrow));
+        finished[k / group] =
             static_cast<std::uint8_t>(_mm256_movemask_pd(_mm256_or_pd(narrow, outside)));
     }
     _mm256_zeroupper();
@@ -300,26 +317,36 @@ __attribute__((target("avx2"))) void places_avx2(lane_set& s)
     const __m256i one = _mm256_set1_epi64x(1);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i sign = _mm256_set1_epi64x(static_cast<long long>(sign_bit));
-    for (std::size_t k = 0; k < s.count; k += group) {
-        const __m256d moves_b = moves_b4(s, k);
-        const __m256d pm = _mm256_load_pd(reinterpret_cast<const double*>(s.pm + k));
-        const __m256i pa = _mm256_castpd_si256(
-            _mm256_blendv_pd(pm, _mm256_load_pd(reinterpret_cast<const double*>(s.pa + k)), moves_b));
-        const __m256i pb = _mm256_castpd_si256(
-            _mm256_blendv_pd(_mm256_load_pd(reinterpret_cast<const double*>(s.pb + k)), pm, moves_b));
-        const __m256i gap = _mm256_sub_epi64(pb, pa);
+    double* const x = s.x;
+    double* const pa = reinterpret_cast<double*>(s.pa);
+    double* const pb = reinterpret_cast<double*>(s.pb);
+    double* const pm = reinterpret_cast<double*>(s.pm);
+    const double* const y = s.y;
+    const std::uint64_t* const left = s.left;
+    std::uint8_t* const finished = s.finished;
+    const std::size_t count = s.count;
+    for (std::size_t k = 0; k < count; k += group) {
+        // The places are loaded as doubles for the blends, which only move
+        // bits.
+        const __m256d moves_b = moves_b4(y, left, k);
+        const __m256d m = _mm256_load_pd(pm + k);
+        const __m256i new_a =
+            _mm256_castpd_si256(_mm256_blendv_pd(m, _mm256_load_pd(pa + k), moves_b));
+        const __m256i new_b =
+            _mm256_castpd_si256(_mm256_blendv_pd(_mm256_load_pd(pb + k), m, moves_b));
+        const __m256i gap = _mm256_sub_epi64(new_b, new_a);
         const __m256i done = _mm256_cmpeq_epi64(_mm256_andnot_si256(one, gap), zero);
-        const __m256i next = _mm256_add_epi64(pa, _mm256_srli_epi64(gap, 1));
+        const __m256i next = _mm256_add_epi64(new_a, _mm256_srli_epi64(gap, 1));
         const __m256i negative = _mm256_cmpgt_epi64(zero, next);
         const __m256i magnitude = _mm256_sub_epi64(_mm256_xor_si256(next, negative), negative);
         const __m256i at = _mm256_or_si256(magnitude, _mm256_and_si256(negative, sign));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(s.pa + k), pa);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(s.pb + k), pb);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(s.pm + k), next);
+        _mm256_store_pd(pa + k, _mm256_castsi256_pd(new_a));
+        _mm256_store_pd(pb + k, _mm256_castsi256_pd(new_b));
+        _mm256_store_pd(pm + k, _mm256_castsi256_pd(next));
         const __m256d done_mask = _mm256_castsi256_pd(done);
-        _mm256_store_pd(s.x + k, _mm256_blendv_pd(_mm256_castsi256_pd(at), _mm256_load_pd(s.x + k),
-                                                  done_mask));
-        s.finished[k / group] = static_cast<std::uint8_t>(_mm256_movemask_pd(done_mask));
+        _mm256_store_pd(x + k, _mm256_blendv_pd(_mm256_castsi256_pd(at), _mm256_load_pd(x + k),
+                                                done_mask));
+        finished[k / group] = static_cast<std::uint8_t>(_mm256_movemask_pd(done_mask));
     }
     _mm256_zeroupper();
 }
@@ -362,8 +389,9 @@ const kernels& process_kernels()
     return chosen;
 }
 
-// The kernels for the next pass.
-const kernels& pass_kernels()
+// The kernels for the passes of a chunk. f is not expected to change the
+// floating-point environment that it was called in.
+const kernels& chunk_kernels()
 {
 #if BISECCION_X86_KERNELS
     if (reads_subnormals_as_zero()) {
@@ -470,7 +498,7 @@ void finish_halving(const batch_call& call, const lane_set& s, std::size_t k)
 {
     const std::size_t lane = s.lane[k];
     const bool seen = bits_of(s.b[k]) != bits_of(call.b[lane]);
-    const solve_state state{s.a[k], s.b[k], (s.left[k] & sign_bit) == 0, seen, 1 + s.passes};
+    const solve_state state{s.a[k], s.b[k], s.left[k] == 0, seen, 1 + s.passes};
     call.finish(lane, state, s.x[k]);
 }
 
@@ -484,7 +512,7 @@ void finish_places(const batch_call& call, const lane_set& s, std::size_t k)
     const double a = s.pa[k] == place_of(a0) ? a0 : double_at(s.pa[k]);
     const bool seen = s.pb[k] != place_of(b0);
     const double b = seen ? double_at(s.pb[k]) : b0;
-    const solve_state state{a, b, (s.left[k] & sign_bit) == 0, seen, 1 + s.passes};
+    const solve_state state{a, b, s.left[k] == 0, seen, 1 + s.passes};
     call.finish(lane, state, s.x[k]);
 }
 
@@ -507,28 +535,38 @@ void move_places(lane_set& s, std::size_t from, std::size_t to)
     s.pm[to] = s.pm[from];
 }
 
-// Ends the finished lanes and moves the running ones down over them. A
-// group with none finished and nothing below it to fill stays in place.
+// Ends the finished lanes, and fills each one's place with the last running
+// lane, so that the work is in proportion to the lanes that finished, not
+// to those that run on. The bits of lanes at or above the count (padding,
+// or lanes already ended) are not read.
 template <class Finish, class Move>
-void sweep(const batch_call& call, lane_set& s, Finish finish, Move move)
+void sweep(lane_set& s, Finish finish, Move move)
 {
-    std::size_t kept = 0;
-    for (std::size_t base = 0; base < s.count; base += group) {
-        const std::size_t lanes = std::min(group, s.count - base);
-        const unsigned done = s.finished[base / group] & ((1U << lanes) - 1U);
-        if (done == 0 && kept == base) {
-            kept += lanes;
+    const auto finished = [&s](std::size_t k) {
+        return (s.finished[k / group] >> (k % group) & 1U) != 0;
+    };
+    std::size_t count = s.count;
+    for (std::size_t base = 0; base < count; base += group) {
+        const unsigned bits = s.finished[base / group];
+        if (bits == 0) {
             continue;
         }
-        for (std::size_t i = 0; i < lanes; ++i) {
-            if ((done >> i & 1U) != 0) {
-                finish(call, s, base + i);
-            } else {
-                move(s, base + i, kept++);
+        for (std::size_t k = base; k < base + group && k < count; ++k) {
+            if ((bits >> (k - base) & 1U) == 0) {
+                continue;
+            }
+            finish(k);
+            while (count - 1 > k && finished(count - 1)) {
+                finish(count - 1);
+                --count;
+            }
+            --count;
+            if (k < count) {
+                move(count, k);
             }
         }
     }
-    s.count = kept;
+    s.count = count;
 }
 
 // Ends a lane whose first midpoint could not shrink the bracket, on that
@@ -536,7 +574,7 @@ void sweep(const batch_call& call, lane_set& s, Finish finish, Move move)
 void finish_single_pass(const batch_call& call, const lane_set& s, std::size_t k)
 {
     const std::size_t lane = s.lane[k];
-    solve_state state{call.a[lane], call.b[lane], (s.left[k] & sign_bit) == 0, false, 1};
+    solve_state state{call.a[lane], call.b[lane], s.left[k] == 0, false, 1};
     const double y = s.y[k];
     const auto value = [y](double) { return y; };
     take_midpoint(value, state, s.x[k]);
@@ -596,19 +634,24 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
     // A NaN tolerance ends every halving lane after its first pass; only
     // the scalar code reads it, as a place.
     const bool nan_tolerance = is_nan(tolerance);
+    const kernels& pass = chunk_kernels();
     while (halving.count + places.count > 0) {
         if (halving.count > 0) {
             evaluate(halving);
             ++halving.passes;
-            const kernels& k = nan_tolerance ? scalar_kernels : pass_kernels();
+            const kernels& k = nan_tolerance ? scalar_kernels : pass;
             k.halve(halving, tolerance_place, tolerance);
-            sweep(*this, halving, finish_halving, move_halving);
+            sweep(
+                halving, [&](std::size_t i) { finish_halving(*this, halving, i); },
+                [&](std::size_t from, std::size_t to) { move_halving(halving, from, to); });
         }
         if (places.count > 0) {
             evaluate(places);
             ++places.passes;
-            pass_kernels().places(places);
-            sweep(*this, places, finish_places, move_places);
+            pass.places(places);
+            sweep(
+                places, [&](std::size_t i) { finish_places(*this, places, i); },
+                [&](std::size_t from, std::size_t to) { move_places(places, from, to); });
         }
     }
 }
