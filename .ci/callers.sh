@@ -100,12 +100,19 @@ step_callables() {
 }
 
 # run_callables PROGRAM WHERE [RUNNER...]: runs the callables check (through
-# RUNNER, an emulator, if given), and fails when the method did not run
-# WHERE ("here" or "in the library"), or when it skipped the FMA target on
-# this processor, which has FMA.
+# RUNNER, an emulator, if given) with each batch kernel the library has
+# here, and fails when the method did not run WHERE ("here" or "in the
+# library"), or when it skipped the FMA target on this processor, which has
+# FMA.
 run_callables() {
-    local program=$1 where=$2
+    local program=$1 where=$2 kernel
     shift 2
+    for kernel in scalar sse2; do
+        BISECCION_MAX_ISA=$kernel "$@" "$program" >"$program.$kernel.out" || {
+            cat "$program.$kernel.out"
+            return 1
+        }
+    done
     "$@" "$program" | tee "$program.out" || return 1
     grep -q "the method ran $where" "$program.out" || {
         echo "the method did not run $where" >&2

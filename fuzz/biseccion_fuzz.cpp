@@ -2,12 +2,17 @@
 // tolerance and the function: a step at a point c (rising or falling), a
 // constant, or a pattern of classes with many changes, each with its own
 // values for the two classes (among them -0, +infinity and NaN). Every call
-// is checked against the properties of check_solve.
+// is checked against the properties of check_solve. The input's bracket and
+// five made from it are then solved as the lanes of one batch, and each
+// lane must make the calls and get the bits of its single solve.
 
 #include "solve_check.h"
 #include "test_functions.h"
 
+#include <biseccion_routines.h>
+
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -70,6 +75,75 @@ constexpr std::size_t input_size = offsetof(Input, values) + sizeof(Input::value
 constexpr std::array<double, 4> non_negative_values = {1.0, 0.0, -0.0, inf};
 constexpr std::array<double, 4> negative_values = {-1.0, not_a_number, -inf, -tiniest};
 
+// The same double, any NaN matching any NaN.
+bool same_bits(double x, double y)
+{
+    return bits_of(x) == bits_of(y) || (std::isnan(x) && std::isnan(y));
+}
+
+// The bits of a solve: its result and calls, NaN shown as NaN.
+std::string describe(const biseccion_result& r, const std::vector<std::uint64_t>& calls)
+{
+    std::string out = bits_or_nan(r.root) + " " + bits_or_nan(r.lower) + " " +
+                      bits_or_nan(r.upper) + " " + std::to_string(r.evaluations) + " " +
+                      std::to_string(static_cast<int>(r.status)) + ":";
+    for (const std::uint64_t call : calls) {
+        out += " " + std::to_string(call);
+    }
+    return out;
+}
+
+// The batch of lanes made from the input: its bracket, reversed, split at
+// c, mirrored, and closed onto neighbours; each against its single solve.
+std::string check_batch(const Input& in)
+{
+    const std::array<std::pair<double, double>, 6> ends = {{
+        {in.a, in.b},
+        {in.b, in.a},
+        {in.a, in.c},
+        {in.c, in.b},
+        {-in.b, -in.a},
+        {in.a, std::nextafter(in.a, inf)},
+    }};
+    std::array<double, 6> a{};
+    std::array<double, 6> b{};
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        a[i] = ends[i].first;
+        b[i] = ends[i].second;
+    }
+    std::array<std::vector<std::uint64_t>, 6> calls;
+    std::array<double, 6> root{};
+    std::array<biseccion_result, 6> result{};
+    biseccion_batch(
+        [&calls](const double* x, const std::size_t* lane, std::size_t m, double* y) {
+            for (std::size_t j = 0; j < m; ++j) {
+                calls.at(lane[j]).push_back(bits_of(x[j]));
+                y[j] = fuzzed(x[j]);
+            }
+        },
+        ends.size(), a.data(), b.data(), in.tolerance, root.data(), result.data());
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        std::vector<std::uint64_t> single_calls;
+        const biseccion_result single = biseccion_bracket(
+            [&single_calls](double x) {
+                single_calls.push_back(bits_of(x));
+                return fuzzed(x);
+            },
+            a[i], b[i], in.tolerance);
+        const biseccion_result& r = result.at(i);
+        const bool same = same_bits(r.root, single.root) && same_bits(r.lower, single.lower) &&
+                          same_bits(r.upper, single.upper) &&
+                          r.evaluations == single.evaluations && r.status == single.status &&
+                          same_bits(root.at(i), single.root) && calls.at(i) == single_calls;
+        if (!same) {
+            return "lane " + std::to_string(i) + " of the batch differs from its single solve: " +
+                   describe(result[i], calls.at(i)) + " against " +
+                   describe(single, single_calls);
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -98,8 +172,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool changes_known = current.shape != Shape::pattern;
 
-    const std::string failure =
+    std::string failure =
         check_solve(counted<fuzzed>, in.a, in.b, in.tolerance, changes_known ? &changes : nullptr);
+    if (failure.empty()) {
+        failure = check_batch(in);
+    }
     if (!failure.empty()) {
         std::cerr << failure << std::endl;
         std::abort();

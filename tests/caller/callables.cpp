@@ -1,7 +1,8 @@
 // Every kind of callable against the library's compiled routine given a
 // plain function, and both against the roots and calls of a plain build:
 // the same calls of f and the same bits, under whatever compiler and flags
-// this program is built with. Prints which way the header ran the method,
+// this program is built with. Every lane of a batch against its single
+// solve, likewise. Prints which way the header ran the method,
 // and exits 1 on any difference.
 //
 // Built with -DCALLABLES_PRAGMA_OFAST (g++ only), the header is read under
@@ -202,6 +203,44 @@ Solve bracket_only(const Solve& s)
     return {s.result, s.result.root, Calls(s.calls.begin(), end)};
 }
 
+// Every problem's bracket and function as the lanes of one batch, at the
+// tolerance of each problem in turn, each lane against the single solve of
+// biseccion_bracket given a lambda that calls its function.
+template <std::size_t N>
+void check_batch(const Problem (&problems)[N])
+{
+    double a[N];
+    double b[N];
+    for (std::size_t i = 0; i < N; ++i) {
+        a[i] = problems[i].a;
+        b[i] = problems[i].b;
+    }
+    for (const Problem& at : problems) {
+        std::vector<Calls> calls(N);
+        const auto f = [&](const double* x, const std::size_t* lane, std::size_t m, double* y) {
+            for (std::size_t j = 0; j < m; ++j) {
+                calls[lane[j]].push_back(bits(x[j]));
+                y[j] = problems[lane[j]].f(x[j]);
+            }
+        };
+        double root[N];
+        biseccion_result result[N];
+        biseccion_batch(f, N, a, b, at.tolerance, root, result);
+        for (std::size_t i = 0; i < N; ++i) {
+            Calls single_calls;
+            const Problem& p = problems[i];
+            const auto lambda = [&single_calls, &p](double x) {
+                single_calls.push_back(bits(x));
+                return p.f(x);
+            };
+            const biseccion_result single = biseccion_bracket(lambda, p.a, p.b, at.tolerance);
+            const Problem lane{p.name, p.f, p.a, p.b, at.tolerance, 0, 0};
+            check("a lane of a batch", lane, {result[i], root[i], calls[i]},
+                  {single, single.root, single_calls});
+        }
+    }
+}
+
 }  // namespace
 
 int main()
@@ -281,6 +320,8 @@ int main()
 #endif
     }
 
+    check_batch(problems);
+
     // An exception from f reaches the caller.
     bool passed_through = false;
     try {
@@ -294,8 +335,9 @@ int main()
         ++failures;
     }
 
-    std::printf("callables: the method ran %s%s; %d differences\n",
+    std::printf("callables: the method ran %s%s, batches with the %s kernel; %d differences\n",
                 BISECCION_INLINES_CALLABLES ? "here" : "in the library",
-                has_fma ? ", also for an FMA target" : "", failures);
+                has_fma ? ", also for an FMA target" : "", biseccion_detail::batch_kernel(),
+                failures);
     return failures == 0 ? 0 : 1;
 }
