@@ -54,7 +54,8 @@ constexpr std::size_t sets = 8;
 std::vector<Lanes> fresh_lanes(bool sine_lanes)
 {
     std::mt19937_64 random(sine_lanes ? 2 : 1);
-    std::uniform_real_distribution<double> below(sine_lanes ? -1.55 : -2.5, sine_lanes ? -1.0 : -1.3);
+    std::uniform_real_distribution<double> below(sine_lanes ? -1.55 : -2.5,
+                                                 sine_lanes ? -1.0 : -1.3);
     std::uniform_real_distribution<double> above(sine_lanes ? 1.0 : -1.2, sine_lanes ? 1.55 : 2.5);
     std::uniform_real_distribution<double> c(-0.8, 0.8);
     std::vector<Lanes> all(sets);
@@ -150,6 +151,5 @@ BENCHMARK_TEMPLATE(loop_of_single_solves, BatchCubic);
 BENCHMARK_TEMPLATE(batch, BatchCubic)->Arg(1024)->Arg(4)->Arg(3)->Arg(2)->Arg(1);
 BENCHMARK_TEMPLATE(loop_of_single_solves, BatchSine);
 BENCHMARK_TEMPLATE(batch, BatchSine)->Arg(1024)->Arg(4)->Arg(3)->Arg(2)->Arg(1);
-
 
 }  // namespace

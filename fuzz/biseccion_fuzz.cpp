@@ -108,8 +108,8 @@ std::string check_batch(const Input& in)
     std::array<double, 6> a{};
     std::array<double, 6> b{};
     for (std::size_t i = 0; i < ends.size(); ++i) {
-        a[i] = ends[i].first;
-        b[i] = ends[i].second;
+        a.at(i) = ends.at(i).first;
+        b.at(i) = ends.at(i).second;
     }
     std::array<std::vector<std::uint64_t>, 6> calls;
     std::array<double, 6> root{};
@@ -129,15 +129,15 @@ std::string check_batch(const Input& in)
                 single_calls.push_back(bits_of(x));
                 return fuzzed(x);
             },
-            a[i], b[i], in.tolerance);
+            a.at(i), b.at(i), in.tolerance);
         const biseccion_result& r = result.at(i);
         const bool same = same_bits(r.root, single.root) && same_bits(r.lower, single.lower) &&
-                          same_bits(r.upper, single.upper) &&
-                          r.evaluations == single.evaluations && r.status == single.status &&
-                          same_bits(root.at(i), single.root) && calls.at(i) == single_calls;
+                          same_bits(r.upper, single.upper) && r.evaluations == single.evaluations &&
+                          r.status == single.status && same_bits(root.at(i), single.root) &&
+                          calls.at(i) == single_calls;
         if (!same) {
             return "lane " + std::to_string(i) + " of the batch differs from its single solve: " +
-                   describe(result[i], calls.at(i)) + " against " +
+                   describe(result.at(i), calls.at(i)) + " against " +
                    describe(single, single_calls);
         }
     }

@@ -462,6 +462,7 @@ inline bool finite_and_ordered(double a, double b)
 // are not neighbouring doubles, and a tolerance that no width can fall under.
 // The choice costs a few integer operations, so the program's own cases pay
 // nothing measurable for it.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the ends in order, as everywhere
 inline bool by_places(double a, double b, std::int64_t tolerance_place)
 {
     if (!finite_and_ordered(a, b)) {
@@ -580,8 +581,7 @@ struct returns_bool : std::is_same<typename std::decay<result_of_call<F>>::type,
 // A batch callable, not owned, as the library's batch solver calls it.
 struct batch_function_ref {
     void* object;
-    void (*call)(void* object, const double* x, const std::size_t* lane, std::size_t m,
-                 double* y);
+    void (*call)(void* object, const double* x, const std::size_t* lane, std::size_t m, double* y);
 };
 
 BISECCION_API void batch_referenced(batch_function_ref f, std::size_t n, const double* a,
@@ -609,8 +609,7 @@ struct takes_batch_callable : std::false_type {
 };
 
 template <class F>
-struct takes_batch_callable<F, typename make_void<result_of_batch_call<F>>::type>
-    : std::true_type {
+struct takes_batch_callable<F, typename make_void<result_of_batch_call<F>>::type> : std::true_type {
 };
 
 // Batches of fewer lanes than this are solved lane by lane, each as
@@ -623,11 +622,14 @@ void solve_lane_by_lane(G& g, std::size_t n, const double* a, const double* b, d
                         double* root, biseccion_result* result)
 {
     for (std::size_t i = 0; i < n; ++i) {
-        // f's arrays, aligned and padded, with the lane's id in each slot.
+        // f's arrays, aligned and padded, with the lane's id in each slot;
+        // C arrays, since <array> is not worth its lines here.
+        // NOLINTBEGIN(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
         alignas(32) double x[4] = {};
         alignas(32) double y[4] = {};
         const std::size_t lane[4] = {i, i, i, i};
         const auto lane_function = [&g, &x, &y, &lane](double at) {
+            // NOLINTEND(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
             x[0] = at;
             g(static_cast<const double*>(x), static_cast<const std::size_t*>(lane), std::size_t{1},
               static_cast<double*>(y));
@@ -710,8 +712,8 @@ biseccion_result biseccion_bracket(F&& f, double a, double b, double tolerance)
 // set to scalar, sse2 or avx2, caps the choice), and no pass waits on a
 // mispredicted branch. For one bracket, or an f that costs far more than a
 // pass, it gains nothing over biseccion_bracket.
-template <class F, typename std::enable_if<biseccion_detail::takes_batch_callable<F>::value,
-                                           int>::type = 0>
+template <class F,
+          typename std::enable_if<biseccion_detail::takes_batch_callable<F>::value, int>::type = 0>
 void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b, double tolerance,
                      double* root, biseccion_result* result = nullptr)
 {
@@ -722,6 +724,7 @@ void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b, dou
     }
     using G = typename std::remove_reference<decltype(g)>::type;
     const biseccion_detail::batch_function_ref ref{
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): cast back by call_batch_referenced
         const_cast<void*>(static_cast<const void*>(biseccion_detail::address_of(g))),
         &biseccion_detail::call_batch_referenced<G>};
     biseccion_detail::batch_referenced(ref, n, a, b, tolerance, root, result);

@@ -78,7 +78,7 @@ struct lane_set {
     std::int64_t* pm;
     std::uint8_t* finished;  // per group, bit i for its lane i
     std::size_t count;
-    int passes;              // the calls of f that its lanes made, after the one at a
+    int passes;  // the calls of f that its lanes made, after the one at a
 };
 
 // The update of one pass, given y = f(x): which end moves onto x, then the
@@ -110,8 +110,8 @@ void halve_scalar(lane_set& s, std::int64_t tolerance_place, double /*tolerance_
         }
         const std::size_t g = k / group;
         const auto bit = static_cast<std::uint8_t>(1U << (k % group));
-        s.finished[g] = static_cast<std::uint8_t>((k % group == 0 ? 0 : s.finished[g]) |
-                                                  (done ? bit : 0));
+        s.finished[g] =
+            static_cast<std::uint8_t>((k % group == 0 ? 0 : s.finished[g]) | (done ? bit : 0));
     }
 }
 
@@ -132,14 +132,18 @@ void places_scalar(lane_set& s)
         }
         const std::size_t g = k / group;
         const auto bit = static_cast<std::uint8_t>(1U << (k % group));
-        s.finished[g] = static_cast<std::uint8_t>((k % group == 0 ? 0 : s.finished[g]) |
-                                                  (done ? bit : 0));
+        s.finished[g] =
+            static_cast<std::uint8_t>((k % group == 0 ? 0 : s.finished[g]) | (done ? bit : 0));
     }
 }
 
 constexpr kernels scalar_kernels{"scalar", halve_scalar, places_scalar};
 
 #if BISECCION_X86_KERNELS
+
+// The vector code loads and stores columns of int64 and uint64 as vectors,
+// and takes arrays of columns side by side.
+// NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast,bugprone-easily-swappable-parameters)
 
 // Vector barriers: the value passes through a register the compiler cannot
 // see into, so no multiply and add on either side of it are fused.
@@ -176,8 +180,9 @@ __m128i moves_b2(const double* y, const std::uint64_t* left, std::size_t k)
 }
 
 // One group of halving lanes at k: two vectors of two.
-__attribute__((always_inline)) inline int halve_two(double* x, double* a, double* b, const double* y, const std::uint64_t* left,
-              std::size_t k, __m128d bound)
+__attribute__((always_inline)) inline int halve_two(double* x, double* a, double* b,
+                                                    const double* y, const std::uint64_t* left,
+                                                    std::size_t k, __m128d bound)
 {
     const __m128d m = _mm_load_pd(x + k);
     const __m128d moves_b = _mm_castsi128_pd(moves_b2(y, left, k));
@@ -185,8 +190,7 @@ __attribute__((always_inline)) inline int halve_two(double* x, double* a, double
     const __m128d new_b = select2(moves_b, m, _mm_load_pd(b + k));
     const __m128d width = rounded2(_mm_sub_pd(new_b, new_a));
     const __m128d narrow = _mm_cmplt_pd(width, bound);
-    const __m128d next =
-        rounded2(_mm_add_pd(rounded2(_mm_mul_pd(width, _mm_set1_pd(0.5))), new_a));
+    const __m128d next = rounded2(_mm_add_pd(rounded2(_mm_mul_pd(width, _mm_set1_pd(0.5))), new_a));
     const __m128d outside = _mm_or_pd(_mm_cmple_pd(next, new_a), _mm_cmpge_pd(next, new_b));
     _mm_store_pd(a + k, new_a);
     _mm_store_pd(b + k, new_b);
@@ -212,8 +216,9 @@ void halve_sse2(lane_set& s, std::int64_t /*tolerance_place*/, double tolerance_
 }
 
 // One group of lanes in the order of the doubles at k: two vectors of two.
-__attribute__((always_inline)) inline int places_two(double* x, std::int64_t* pa, std::int64_t* pb, std::int64_t* pm, const double* y,
-               const std::uint64_t* left, std::size_t k)
+__attribute__((always_inline)) inline int places_two(double* x, std::int64_t* pa, std::int64_t* pb,
+                                                     std::int64_t* pm, const double* y,
+                                                     const std::uint64_t* left, std::size_t k)
 {
     const __m128i one = _mm_set1_epi64x(1);
     const __m128i sign = _mm_set1_epi64x(static_cast<long long>(sign_bit));
@@ -318,9 +323,9 @@ __attribute__((target("avx2"))) void places_avx2(lane_set& s)
     const __m256i zero = _mm256_setzero_si256();
     const __m256i sign = _mm256_set1_epi64x(static_cast<long long>(sign_bit));
     double* const x = s.x;
-    double* const pa = reinterpret_cast<double*>(s.pa);
-    double* const pb = reinterpret_cast<double*>(s.pb);
-    double* const pm = reinterpret_cast<double*>(s.pm);
+    auto* const pa = reinterpret_cast<double*>(s.pa);
+    auto* const pb = reinterpret_cast<double*>(s.pb);
+    auto* const pm = reinterpret_cast<double*>(s.pm);
     const double* const y = s.y;
     const std::uint64_t* const left = s.left;
     std::uint8_t* const finished = s.finished;
@@ -344,14 +349,15 @@ __attribute__((target("avx2"))) void places_avx2(lane_set& s)
         _mm256_store_pd(pb + k, _mm256_castsi256_pd(new_b));
         _mm256_store_pd(pm + k, _mm256_castsi256_pd(next));
         const __m256d done_mask = _mm256_castsi256_pd(done);
-        _mm256_store_pd(x + k, _mm256_blendv_pd(_mm256_castsi256_pd(at), _mm256_load_pd(x + k),
-                                                done_mask));
+        _mm256_store_pd(
+            x + k, _mm256_blendv_pd(_mm256_castsi256_pd(at), _mm256_load_pd(x + k), done_mask));
         finished[k / group] = static_cast<std::uint8_t>(_mm256_movemask_pd(done_mask));
     }
     _mm256_zeroupper();
 }
 
 constexpr kernels avx2_kernels{"avx2", halve_avx2, places_avx2};
+// NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast,bugprone-easily-swappable-parameters)
 
 // Denormals-are-zero, bit 6 of MXCSR.
 bool reads_subnormals_as_zero()
@@ -408,7 +414,8 @@ class workspace {
 public:
     explicit workspace(std::size_t lanes)
         : capacity_(padded(lanes)),
-          bytes_((columns * sizeof(double) + 2 * sizeof(std::uint8_t)) * capacity_ + 2 * 32),
+          bytes_((columns * sizeof(double) + 2 * sizeof(std::uint8_t)) * capacity_ +
+                 std::size_t{64}),
           block_(static_cast<unsigned char*>(::operator new(bytes_, alignment)))
     {
         std::memset(block_.get(), 0, bytes_);
@@ -425,10 +432,12 @@ public:
         single_pass = set();
     }
 
+    // NOLINTBEGIN(cppcoreguidelines-non-private-member-variables-in-classes,misc-non-private-member-variables-in-classes)
     lane_set start{};        // the lanes at a
     lane_set halving{};      // halving, running
     lane_set places{};       // in the order of the doubles, running
     lane_set single_pass{};  // whose first midpoint cannot shrink the bracket
+    // NOLINTEND(cppcoreguidelines-non-private-member-variables-in-classes,misc-non-private-member-variables-in-classes)
 
 private:
     // x, y, lane and left for each of the four sets; a and b; pa, pb, pm.
@@ -442,6 +451,7 @@ private:
     {
         unsigned char* start_of_column = block_.get() + used_;
         used_ += (sizeof(T) * capacity_ / per + 31) / 32 * 32;
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
         return reinterpret_cast<T*>(start_of_column);
     }
 
@@ -456,7 +466,10 @@ private:
     }
 
     struct release {
-        void operator()(unsigned char* p) const { ::operator delete(p, alignment); }
+        void operator()(unsigned char* p) const
+        {
+            ::operator delete(p, alignment);
+        }
     };
     static constexpr std::align_val_t alignment{32};
     std::size_t capacity_;
@@ -465,6 +478,7 @@ private:
     std::size_t used_ = 0;
 };
 
+// NOLINTBEGIN(misc-non-private-member-variables-in-classes): the call's arguments
 struct batch_call {
     batch_function_ref f;
     const double* a;
@@ -473,8 +487,12 @@ struct batch_call {
     std::int64_t tolerance_place;
     double* root;
     biseccion_result* result;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
-    void evaluate(lane_set& s) const { f.call(f.object, s.x, s.lane, s.count, s.y); }
+    void evaluate(lane_set& s) const
+    {
+        f.call(f.object, s.x, s.lane, s.count, s.y);
+    }
 
     // Writes a lane's root and result, from its state at the end.
     void finish(std::size_t lane, const solve_state& state, double root_found) const
@@ -663,9 +681,12 @@ const char* biseccion_detail::batch_kernel()
     return process_kernels().name;
 }
 
+// The roots are written through batch_call.
+// NOLINTBEGIN(readability-non-const-parameter)
 void biseccion_detail::batch_referenced(batch_function_ref f, std::size_t n, const double* a,
                                         const double* b, double tolerance, double* root,
                                         biseccion_result* result)
+// NOLINTEND(readability-non-const-parameter)
 {
     if (n == 0) {
         return;

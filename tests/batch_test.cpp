@@ -50,7 +50,9 @@ double value(const Lane& lane, double x)
         // -0 is non-negative, the negative subnormal is not.
         return x >= lane.c ? -0.0 : -tiniest;
     case Shape::nan_above:
-        return x >= lane.c ? not_a_number : inf;
+        return x >= lane.c
+                   ? not_a_number
+                   : inf;  // NOLINT(bugprone-narrowing-conversions,cppcoreguidelines-narrowing-conversions)
     case Shape::falling:
         return lane.c - x;
     }
@@ -93,19 +95,22 @@ Solve single_solve(const Lane& lane, double tolerance)
 
 bool aligned(const void* p)
 {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
     return reinterpret_cast<std::uintptr_t>(p) % 32 == 0;
 }
 
 // The batch's f: records each lane's calls, and checks what the contract
 // promises about every call: m running lanes, each once, below n, arrays
-// aligned and padded. A lane that does not end throws at the call limit. It reads the padding of x and lane, and writes NaN
-// into y's, which the solver must ignore.
+// aligned and padded. A lane that does not end throws at the call limit. It reads the padding of x
+// and lane, and writes NaN into y's, which the solver must ignore.
+// NOLINTBEGIN(misc-non-private-member-variables-in-classes)
 struct Recorder {
     const std::vector<Lane>* lanes;
     std::vector<Calls>* calls;
     std::vector<std::string>* faults;
     std::vector<int>* seen_in_call;
     int* call_count;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
     void operator()(const double* x, const std::size_t* lane, std::size_t m, double* y) const
     {
@@ -220,7 +225,7 @@ std::vector<Lane> edge_lanes()
     const std::vector<std::pair<Shape, double>> functions = {
         {Shape::cubic, 0.0},        {Shape::sine, 0.25},    {Shape::cube, 0.5},
         {Shape::identity, 1e-100},  {Shape::constant, 0.0}, {Shape::signed_zeros, 0.0},
-        {Shape::nan_above, 1e-200}, {Shape::falling, -1.5},  {Shape::falling, 0.0},
+        {Shape::nan_above, 1e-200}, {Shape::falling, -1.5}, {Shape::falling, 0.0},
     };
     std::vector<Lane> lanes;
     for (const auto& e : ends) {
@@ -233,6 +238,7 @@ std::vector<Lane> edge_lanes()
 
 // Fresh brackets of x^3 = k: widths from 1e-6 to 1e6 around the root, and
 // k of both signs.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::vector<Lane> fresh_lanes(std::size_t n, unsigned seed)
 {
     std::mt19937_64 random(seed);
@@ -325,7 +331,8 @@ TEST(Batch, SolvesInPlace)
     biseccion_batch(cube, lanes.size(), a.data(), into_b.data(), 1e-9, into_b.data());
     for (std::size_t i = 0; i < lanes.size(); ++i) {
         const Solve expected = single_solve(lanes[i], 1e-9);
-        EXPECT_EQ(describe({result[i], into_a[i], {}}), describe({expected.result, expected.root, {}}));
+        EXPECT_EQ(describe({result[i], into_a[i], {}}),
+                  describe({expected.result, expected.root, {}}));
         EXPECT_EQ(bits_of(into_b[i]), bits_of(expected.root));
     }
 }
@@ -353,8 +360,7 @@ TEST(Batch, TakesFunctionsAndFunctionObjects)
         cube_minus_two;
     biseccion_batch(function, 3, a.data(), b.data(), 0.0, by_function.data());
     for (std::size_t i = 0; i < 3; ++i) {
-        const double single =
-            biseccion([](double x) { return x * x * x - 2.0; }, a[i], b[i], 0.0);
+        const double single = biseccion([](double x) { return x * x * x - 2.0; }, a[i], b[i], 0.0);
         EXPECT_EQ(bits_of(by_name[i]), bits_of(single));
         EXPECT_EQ(bits_of(by_pointer[i]), bits_of(single));
         EXPECT_EQ(bits_of(by_function[i]), bits_of(single));
@@ -363,6 +369,7 @@ TEST(Batch, TakesFunctionsAndFunctionObjects)
 
 // An exception from f, thrown in a later pass of one lane among many,
 // reaches the caller; the sanitizers and valgrind see that nothing leaks.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the expansion of EXPECT_THROW
 TEST(Batch, AnExceptionFromTheFunctionPassesThrough)
 {
     const std::vector<Lane> lanes = fresh_lanes(40, 3);
