@@ -695,14 +695,15 @@ biseccion_result biseccion_bracket(F&& f, double a, double b, double tolerance)
 // flags, as long as f gives each lane the values that f_i would: a
 // vectorised libm or a contracted polynomial in f may not. The calls of f
 // are thus at most 2,201 per lane's solve when halving, and 65 in the order
-// of the doubles; the lanes of one call share it, so a pass over n lanes
-// costs one call of f, or up to three calls while lanes of different kinds
-// run (halving, the order of the doubles, and a last first pass).
+// of the doubles; the lanes of one call share it, so a pass over the
+// running lanes of a chunk (below) costs one call of f, or up to three
+// while lanes of different kinds run (halving, the order of the doubles,
+// and a first pass that is also the last).
 //
 // With n = 0 there is no call, and a, b, root and result may be null. root
 // may be the same array as a or as b, for a solve in place; no other arrays
-// may overlap. The solver allocates its working arrays once per call, in
-// proportion to n up to 1,024 lanes, which it solves at a time. An exception
+// may overlap. The solver allocates its working arrays at most once per
+// call, in proportion to n up to 1,024 lanes, the chunk it solves at a time. An exception
 // thrown by f passes through to the caller, after which root and result
 // hold unspecified values; nothing leaks.
 //

@@ -11,18 +11,19 @@
 //  - lanes whose first midpoint cannot shrink the bracket (equal or
 //    neighbouring ends, an infinite or NaN end, b < a) make that one call
 //    and end.
-// After each pass the finished lanes are written out and the others moved
-// down over them, so that f only ever sees running lanes.
+// After each pass the finished lanes are written out, and the last running
+// lanes move into their places, so that f only ever sees running lanes.
 //
 // The column updates exist as portable scalar code and, on x86-64, as SSE2
 // and AVX2 code, chosen once per process. The scalar code is the header's
-// method, lane by lane. The vector code decides the class of a value from
-// its bits too, but orders finite doubles with the processor's compares,
-// which agree with their places in every mode but one: denormals-are-zero,
-// which reads subnormal operands as zero. A pass made in that mode runs the
-// scalar code. Each operation of a midpoint is rounded on its own in all
-// three: this file is compiled without contraction, and the vector code
-// also puts barriers between the operations.
+// method, lane by lane. The vector code takes the class of a value (y >= 0
+// failing, NaN included, is negative) and orders finite doubles with the
+// processor's compares, which agree with the bits and places in every mode
+// but one: denormals-are-zero, which reads subnormal operands as zero. A
+// chunk begun in that mode runs the scalar code. Each operation of a
+// midpoint is rounded on its own in all three: this file is compiled
+// without contraction, and the vector code also puts barriers between the
+// operations.
 
 #include "biseccion_routines.h"
 
