@@ -83,18 +83,22 @@ struct lane_set {
 };
 
 // The update of one pass, given y = f(x): which end moves onto x, then the
-// next midpoint, or the end of the lane, with x holding its root.
+// next midpoint into x, and a bit in `finished` for each lane that ends.
+// Each returns whether any lane did. A lane that ends keeps in y the value
+// that told which end moved, from which its root is found (see the finish
+// functions below).
 struct kernels {
     const char* name;
-    void (*halve)(lane_set& s, std::int64_t tolerance_place, double tolerance_bound);
-    void (*places)(lane_set& s);
+    bool (*halve)(lane_set& s, std::int64_t tolerance_place, double tolerance_bound);
+    bool (*places)(lane_set& s);
 };
 
 // The header's loop of halving, one pass of each lane: the halved width
 // falling under the tolerance ends the lane on its last midpoint, a
 // midpoint that rounds onto an end ends it on that midpoint, uncalled.
-void halve_scalar(lane_set& s, std::int64_t tolerance_place, double /*tolerance_bound*/)
+bool halve_scalar(lane_set& s, std::int64_t tolerance_place, double /*tolerance_bound*/)
 {
+    bool any = false;
     for (std::size_t k = 0; k < s.count; ++k) {
         const double m = s.x[k];
         const bool moves_b = !non_negative(s.y[k]) != (s.left[k] != 0);
@@ -113,13 +117,16 @@ void halve_scalar(lane_set& s, std::int64_t tolerance_place, double /*tolerance_
         const auto bit = static_cast<std::uint8_t>(1U << (k % group));
         s.finished[g] =
             static_cast<std::uint8_t>((k % group == 0 ? 0 : s.finished[g]) | (done ? bit : 0));
+        any = any || done;
     }
+    return any;
 }
 
 // The header's loop in the order of the doubles: the ends meet as
 // neighbours, and the lane ends on its last midpoint.
-void places_scalar(lane_set& s)
+bool places_scalar(lane_set& s)
 {
+    bool any = false;
     for (std::size_t k = 0; k < s.count; ++k) {
         const bool moves_b = !non_negative(s.y[k]) != (s.left[k] != 0);
         const std::int64_t pa = moves_b ? s.pa[k] : s.pm[k];
@@ -135,7 +142,9 @@ void places_scalar(lane_set& s)
         const auto bit = static_cast<std::uint8_t>(1U << (k % group));
         s.finished[g] =
             static_cast<std::uint8_t>((k % group == 0 ? 0 : s.finished[g]) | (done ? bit : 0));
+        any = any || done;
     }
+    return any;
 }
 
 constexpr kernels scalar_kernels{"scalar", halve_scalar, places_scalar};
@@ -195,11 +204,11 @@ __attribute__((always_inline)) inline int halve_two(double* x, double* a, double
     const __m128d outside = _mm_or_pd(_mm_cmple_pd(next, new_a), _mm_cmpge_pd(next, new_b));
     _mm_store_pd(a + k, new_a);
     _mm_store_pd(b + k, new_b);
-    _mm_store_pd(x + k, select2(narrow, m, next));
+    _mm_store_pd(x + k, next);
     return _mm_movemask_pd(_mm_or_pd(narrow, outside));
 }
 
-void halve_sse2(lane_set& s, std::int64_t /*tolerance_place*/, double tolerance_bound)
+bool halve_sse2(lane_set& s, std::int64_t /*tolerance_place*/, double tolerance_bound)
 {
     const __m128d bound = _mm_set1_pd(tolerance_bound);
     double* const x = s.x;
@@ -209,11 +218,14 @@ void halve_sse2(lane_set& s, std::int64_t /*tolerance_place*/, double tolerance_
     const std::uint64_t* const left = s.left;
     std::uint8_t* const finished = s.finished;
     const std::size_t count = s.count;
+    unsigned any = 0;
     for (std::size_t k = 0; k < count; k += group) {
         const int low = halve_two(x, a, b, y, left, k, bound);
         const int high = halve_two(x, a, b, y, left, k + 2, bound);
         finished[k / group] = static_cast<std::uint8_t>(low | high << 2);
+        any |= finished[k / group];
     }
+    return any != 0;
 }
 
 // One group of lanes in the order of the doubles at k: two vectors of two.
@@ -244,12 +256,11 @@ __attribute__((always_inline)) inline int places_two(double* x, std::int64_t* pa
     _mm_store_si128(reinterpret_cast<__m128i*>(pa + k), new_a);
     _mm_store_si128(reinterpret_cast<__m128i*>(pb + k), new_b);
     _mm_store_si128(reinterpret_cast<__m128i*>(pm + k), next);
-    const __m128i last = _mm_castpd_si128(_mm_load_pd(x + k));
-    _mm_store_pd(x + k, _mm_castsi128_pd(select2i(done, last, at)));
+    _mm_store_pd(x + k, _mm_castsi128_pd(at));
     return _mm_movemask_pd(_mm_castsi128_pd(done));
 }
 
-void places_sse2(lane_set& s)
+bool places_sse2(lane_set& s)
 {
     double* const x = s.x;
     std::int64_t* const pa = s.pa;
@@ -259,11 +270,14 @@ void places_sse2(lane_set& s)
     const std::uint64_t* const left = s.left;
     std::uint8_t* const finished = s.finished;
     const std::size_t count = s.count;
+    unsigned any = 0;
     for (std::size_t k = 0; k < count; k += group) {
         const int low = places_two(x, pa, pb, pm, y, left, k);
         const int high = places_two(x, pa, pb, pm, y, left, k + 2);
         finished[k / group] = static_cast<std::uint8_t>(low | high << 2);
+        any |= finished[k / group];
     }
+    return any != 0;
 }
 
 constexpr kernels sse2_kernels{"sse2", halve_sse2, places_sse2};
@@ -287,7 +301,7 @@ __attribute__((target("avx2"))) __m256d moves_b4(const double* y, const std::uin
     return _mm256_xor_pd(negative, left_class);
 }
 
-__attribute__((target("avx2"))) void halve_avx2(lane_set& s, std::int64_t /*tolerance_place*/,
+__attribute__((target("avx2"))) bool halve_avx2(lane_set& s, std::int64_t /*tolerance_place*/,
                                                 double tolerance_bound)
 {
     const __m256d bound = _mm256_set1_pd(tolerance_bound);
@@ -299,6 +313,7 @@ __attribute__((target("avx2"))) void halve_avx2(lane_set& s, std::int64_t /*tole
     const std::uint64_t* const left = s.left;
     std::uint8_t* const finished = s.finished;
     const std::size_t count = s.count;
+    unsigned any = 0;
     for (std::size_t k = 0; k < count; k += group) {
         const __m256d m = _mm256_load_pd(x + k);
         const __m256d moves_b = moves_b4(y, left, k);
@@ -311,14 +326,16 @@ __attribute__((target("avx2"))) void halve_avx2(lane_set& s, std::int64_t /*tole
                                              _mm256_cmp_pd(next, new_b, _CMP_GE_OQ));
         _mm256_store_pd(a + k, new_a);
         _mm256_store_pd(b + k, new_b);
-        _mm256_store_pd(x + k, _mm256_blendv_pd(next, m, narrow));
+        _mm256_store_pd(x + k, next);
         finished[k / group] =
             static_cast<std::uint8_t>(_mm256_movemask_pd(_mm256_or_pd(narrow, outside)));
+        any |= finished[k / group];
     }
     _mm256_zeroupper();
+    return any != 0;
 }
 
-__attribute__((target("avx2"))) void places_avx2(lane_set& s)
+__attribute__((target("avx2"))) bool places_avx2(lane_set& s)
 {
     const __m256i one = _mm256_set1_epi64x(1);
     const __m256i zero = _mm256_setzero_si256();
@@ -331,6 +348,7 @@ __attribute__((target("avx2"))) void places_avx2(lane_set& s)
     const std::uint64_t* const left = s.left;
     std::uint8_t* const finished = s.finished;
     const std::size_t count = s.count;
+    unsigned any = 0;
     for (std::size_t k = 0; k < count; k += group) {
         // The places are loaded as doubles for the blends, which only move
         // bits.
@@ -349,12 +367,13 @@ __attribute__((target("avx2"))) void places_avx2(lane_set& s)
         _mm256_store_pd(pa + k, _mm256_castsi256_pd(new_a));
         _mm256_store_pd(pb + k, _mm256_castsi256_pd(new_b));
         _mm256_store_pd(pm + k, _mm256_castsi256_pd(next));
-        const __m256d done_mask = _mm256_castsi256_pd(done);
-        _mm256_store_pd(
-            x + k, _mm256_blendv_pd(_mm256_castsi256_pd(at), _mm256_load_pd(x + k), done_mask));
-        finished[k / group] = static_cast<std::uint8_t>(_mm256_movemask_pd(done_mask));
+        _mm256_store_pd(x + k, _mm256_castsi256_pd(at));
+        finished[k / group] =
+            static_cast<std::uint8_t>(_mm256_movemask_pd(_mm256_castsi256_pd(done)));
+        any |= finished[k / group];
     }
     _mm256_zeroupper();
+    return any != 0;
 }
 
 constexpr kernels avx2_kernels{"avx2", halve_avx2, places_avx2};
@@ -511,18 +530,30 @@ struct batch_call {
     void solve_chunk(workspace& w, std::size_t first, std::size_t count) const;
 };
 
-// Ends a halving lane: b has moved exactly when it differs from the b given,
-// since every midpoint it moved onto lay strictly inside.
+// Whether the last call of lane k moved b: its value's class is not a's.
+bool moved_b(const lane_set& s, std::size_t k)
+{
+    return !non_negative(s.y[k]) != (s.left[k] != 0);
+}
+
+// Ends a halving lane. Its root is its last midpoint when the width fell
+// under the tolerance, which is the end that moved onto it, or else the
+// next midpoint in x, which rounded onto an end and was not called. b has
+// moved exactly when it differs from the b given, since every midpoint it
+// moved onto lay strictly inside.
 void finish_halving(const batch_call& call, const lane_set& s, std::size_t k)
 {
     const std::size_t lane = s.lane[k];
+    const bool narrow = place_of(width_of(s.a[k], s.b[k])) < call.tolerance_place;
+    const double root = !narrow ? s.x[k] : moved_b(s, k) ? s.b[k] : s.a[k];
     const bool seen = bits_of(s.b[k]) != bits_of(call.b[lane]);
     const solve_state state{s.a[k], s.b[k], s.left[k] == 0, seen, 1 + s.passes};
-    call.finish(lane, state, s.x[k]);
+    call.finish(lane, state, root);
 }
 
-// Ends a lane in the order of the doubles: an end that never moved is the
-// double given (-0 stays -0); one that did is the double at its place.
+// Ends a lane in the order of the doubles on its last midpoint, the end
+// that moved onto it. An end that never moved is the double given (-0
+// stays -0); one that did is the double at its place.
 void finish_places(const batch_call& call, const lane_set& s, std::size_t k)
 {
     const std::size_t lane = s.lane[k];
@@ -531,8 +562,9 @@ void finish_places(const batch_call& call, const lane_set& s, std::size_t k)
     const double a = s.pa[k] == place_of(a0) ? a0 : double_at(s.pa[k]);
     const bool seen = s.pb[k] != place_of(b0);
     const double b = seen ? double_at(s.pb[k]) : b0;
+    const double root = double_at(moved_b(s, k) ? s.pb[k] : s.pa[k]);
     const solve_state state{a, b, s.left[k] == 0, seen, 1 + s.passes};
-    call.finish(lane, state, s.x[k]);
+    call.finish(lane, state, root);
 }
 
 void move_halving(lane_set& s, std::size_t from, std::size_t to)
@@ -659,18 +691,20 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
             evaluate(halving);
             ++halving.passes;
             const kernels& k = nan_tolerance ? scalar_kernels : pass;
-            k.halve(halving, tolerance_place, tolerance);
-            sweep(
-                halving, [&](std::size_t i) { finish_halving(*this, halving, i); },
-                [&](std::size_t from, std::size_t to) { move_halving(halving, from, to); });
+            if (k.halve(halving, tolerance_place, tolerance)) {
+                sweep(
+                    halving, [&](std::size_t i) { finish_halving(*this, halving, i); },
+                    [&](std::size_t from, std::size_t to) { move_halving(halving, from, to); });
+            }
         }
         if (places.count > 0) {
             evaluate(places);
             ++places.passes;
-            pass.places(places);
-            sweep(
-                places, [&](std::size_t i) { finish_places(*this, places, i); },
-                [&](std::size_t from, std::size_t to) { move_places(places, from, to); });
+            if (pass.places(places)) {
+                sweep(
+                    places, [&](std::size_t i) { finish_places(*this, places, i); },
+                    [&](std::size_t from, std::size_t to) { move_places(places, from, to); });
+            }
         }
     }
 }
