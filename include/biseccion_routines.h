@@ -261,7 +261,10 @@ inline bool is_infinite(double x)
 inline bool non_negative(double v)
 {
     const std::uint64_t bits = bits_of(v);
-    return bits <= infinity_bits || bits == sign_bit;
+    // Both tests, or'ed as integers: the class of a value is as good as
+    // random, so a branch here would be mispredicted half the time.
+    return (static_cast<unsigned>(bits <= infinity_bits) |
+            static_cast<unsigned>(bits == sign_bit)) != 0U;
 }
 
 // The place of a double that is not NaN in the order of the doubles: its
@@ -344,7 +347,9 @@ inline double halfway(double a, double b)
 inline bool strictly_inside(double a, double m, double b)
 {
     const std::int64_t pm = place_of(m);
-    return !is_nan(m) && place_of(a) < pm && pm < place_of(b);
+    // All three tests, and'ed as integers, without a branch on the data.
+    return (static_cast<unsigned>(!is_nan(m)) & static_cast<unsigned>(place_of(a) < pm) &
+            static_cast<unsigned>(pm < place_of(b))) != 0U;
 }
 
 // The solve's state: the bracket, the class at a, and what was found.
@@ -455,7 +460,8 @@ inline std::int64_t tolerance_place_of(double tolerance)
 
 inline bool finite_and_ordered(double a, double b)
 {
-    return is_finite(a) && is_finite(b) && place_of(a) < place_of(b);
+    return (static_cast<unsigned>(is_finite(a)) & static_cast<unsigned>(is_finite(b)) &
+            static_cast<unsigned>(place_of(a) < place_of(b))) != 0U;
 }
 
 // Whether [a, b] is bisected in the order of the doubles: finite a < b that

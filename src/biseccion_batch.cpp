@@ -82,6 +82,23 @@ struct lane_set {
     int passes;  // the calls of f that its lanes made, after the one at a
 };
 
+// when ? x : y by masks rather than a branch: which end moved is as good as
+// random, and a mispredicted branch costs more than the finish itself.
+double pick(bool when, double x, double y)
+{
+    const std::uint64_t mask = std::uint64_t{0} - static_cast<std::uint64_t>(when);
+    const std::uint64_t bits = (bits_of(x) & mask) | (bits_of(y) & ~mask);
+    double z = 0.0;
+    std::memcpy(&z, &bits, sizeof z);
+    return z;
+}
+
+// Whether the last call of lane k moved b: its value's class is not a's.
+bool moved_b(const lane_set& s, std::size_t k)
+{
+    return !non_negative(s.y[k]) != (s.left[k] != 0);
+}
+
 // The update of one pass, given y = f(x): which end moves onto x, then the
 // next midpoint into x, and a bit in `finished` for each lane that ends.
 // Each returns whether any lane did. A lane that ends keeps in y the value
@@ -95,56 +112,56 @@ struct kernels {
 
 // The header's loop of halving, one pass of each lane: the halved width
 // falling under the tolerance ends the lane on its last midpoint, a
-// midpoint that rounds onto an end ends it on that midpoint, uncalled.
+// midpoint that rounds onto an end ends it on that midpoint, uncalled. The
+// next midpoint is computed either way, and the ends chosen by value, so
+// that no branch depends on the lane's data. Whole groups are updated,
+// padding included, with their bits gathered before one store.
 bool halve_scalar(lane_set& s, std::int64_t tolerance_place, double /*tolerance_bound*/)
 {
-    bool any = false;
-    for (std::size_t k = 0; k < s.count; ++k) {
-        const double m = s.x[k];
-        const bool moves_b = !non_negative(s.y[k]) != (s.left[k] != 0);
-        double a = moves_b ? s.a[k] : m;
-        double b = moves_b ? m : s.b[k];
-        s.a[k] = a;
-        s.b[k] = b;
-        bool done = true;
-        const double width = width_of(a, b);
-        if (place_of(width) >= tolerance_place) {
+    unsigned any = 0;
+    for (std::size_t base = 0; base < s.count; base += group) {
+        unsigned bits = 0;
+        for (std::size_t k = base; k < base + group; ++k) {
+            const double m = s.x[k];
+            const bool moves_b = moved_b(s, k);
+            const double a = pick(moves_b, s.a[k], m);
+            const double b = pick(moves_b, m, s.b[k]);
+            s.a[k] = a;
+            s.b[k] = b;
+            const double width = width_of(a, b);
             const double next = half_width_above(a, width);
             s.x[k] = next;
-            done = !strictly_inside(a, next, b);
+            const bool done = (static_cast<unsigned>(place_of(width) < tolerance_place) |
+                               static_cast<unsigned>(!strictly_inside(a, next, b))) != 0U;
+            bits |= static_cast<unsigned>(done) << (k - base);
         }
-        const std::size_t g = k / group;
-        const auto bit = static_cast<std::uint8_t>(1U << (k % group));
-        s.finished[g] =
-            static_cast<std::uint8_t>((k % group == 0 ? 0 : s.finished[g]) | (done ? bit : 0));
-        any = any || done;
+        s.finished[base / group] = static_cast<std::uint8_t>(bits);
+        any |= bits;
     }
-    return any;
+    return any != 0;
 }
 
 // The header's loop in the order of the doubles: the ends meet as
 // neighbours, and the lane ends on its last midpoint.
 bool places_scalar(lane_set& s)
 {
-    bool any = false;
-    for (std::size_t k = 0; k < s.count; ++k) {
-        const bool moves_b = !non_negative(s.y[k]) != (s.left[k] != 0);
-        const std::int64_t pa = moves_b ? s.pa[k] : s.pm[k];
-        const std::int64_t pb = moves_b ? s.pm[k] : s.pb[k];
-        s.pa[k] = pa;
-        s.pb[k] = pb;
-        const bool done = places_between(pa, pb) <= 1;
-        if (!done) {
+    unsigned any = 0;
+    for (std::size_t base = 0; base < s.count; base += group) {
+        unsigned bits = 0;
+        for (std::size_t k = base; k < base + group; ++k) {
+            const bool moves_b = moved_b(s, k);
+            const std::int64_t pa = moves_b ? s.pa[k] : s.pm[k];
+            const std::int64_t pb = moves_b ? s.pm[k] : s.pb[k];
+            s.pa[k] = pa;
+            s.pb[k] = pb;
             s.pm[k] = halfway_place(pa, pb);
             s.x[k] = double_at(s.pm[k]);
+            bits |= static_cast<unsigned>(places_between(pa, pb) <= 1) << (k - base);
         }
-        const std::size_t g = k / group;
-        const auto bit = static_cast<std::uint8_t>(1U << (k % group));
-        s.finished[g] =
-            static_cast<std::uint8_t>((k % group == 0 ? 0 : s.finished[g]) | (done ? bit : 0));
-        any = any || done;
+        s.finished[base / group] = static_cast<std::uint8_t>(bits);
+        any |= bits;
     }
-    return any;
+    return any != 0;
 }
 
 constexpr kernels scalar_kernels{"scalar", halve_scalar, places_scalar};
@@ -427,9 +444,30 @@ const kernels& chunk_kernels()
     return process_kernels();
 }
 
+// Fills the padding of a set that was just filled, up to the next group:
+// f and the vector code read there, and find zeros, and a lane id below n.
+// Later, as lanes end, the slots past the count hold lanes that ran.
+void pad(lane_set& s, std::size_t any_lane)
+{
+    for (std::size_t j = s.count; j < padded(s.count); ++j) {
+        s.x[j] = 0.0;
+        s.y[j] = 0.0;
+        s.lane[j] = any_lane;
+        s.left[j] = 0;
+        if (s.a != nullptr) {
+            s.a[j] = 0.0;
+            s.b[j] = 0.0;
+        }
+        if (s.pa != nullptr) {
+            s.pa[j] = 0;
+            s.pb[j] = 0;
+            s.pm[j] = 0;
+        }
+    }
+}
+
 // The lanes of one chunk: the call at a, then the three kinds of running
-// lanes. All columns lie in one block per call, zeroed, so that f's padding
-// holds defined values, and lane ids below n, from the start.
+// lanes. All columns lie in one block per call.
 class workspace {
 public:
     explicit workspace(std::size_t lanes)
@@ -438,7 +476,6 @@ public:
                  std::size_t{64}),
           block_(static_cast<unsigned char*>(::operator new(bytes_, alignment)))
     {
-        std::memset(block_.get(), 0, bytes_);
         start = set();
         halving = set();
         halving.a = column<double>();
@@ -530,12 +567,6 @@ struct batch_call {
     void solve_chunk(workspace& w, std::size_t first, std::size_t count) const;
 };
 
-// Whether the last call of lane k moved b: its value's class is not a's.
-bool moved_b(const lane_set& s, std::size_t k)
-{
-    return !non_negative(s.y[k]) != (s.left[k] != 0);
-}
-
 // Ends a halving lane. Its root is its last midpoint when the width fell
 // under the tolerance, which is the end that moved onto it, or else the
 // next midpoint in x, which rounded onto an end and was not called. b has
@@ -545,7 +576,7 @@ void finish_halving(const batch_call& call, const lane_set& s, std::size_t k)
 {
     const std::size_t lane = s.lane[k];
     const bool narrow = place_of(width_of(s.a[k], s.b[k])) < call.tolerance_place;
-    const double root = !narrow ? s.x[k] : moved_b(s, k) ? s.b[k] : s.a[k];
+    const double root = pick(narrow, pick(moved_b(s, k), s.b[k], s.a[k]), s.x[k]);
     const bool seen = bits_of(s.b[k]) != bits_of(call.b[lane]);
     const solve_state state{s.a[k], s.b[k], s.left[k] == 0, seen, 1 + s.passes};
     call.finish(lane, state, root);
@@ -562,7 +593,7 @@ void finish_places(const batch_call& call, const lane_set& s, std::size_t k)
     const double a = s.pa[k] == place_of(a0) ? a0 : double_at(s.pa[k]);
     const bool seen = s.pb[k] != place_of(b0);
     const double b = seen ? double_at(s.pb[k]) : b0;
-    const double root = double_at(moved_b(s, k) ? s.pb[k] : s.pa[k]);
+    const double root = pick(moved_b(s, k), double_at(s.pb[k]), double_at(s.pa[k]));
     const solve_state state{a, b, s.left[k] == 0, seen, 1 + s.passes};
     call.finish(lane, state, root);
 }
@@ -640,6 +671,7 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
         start.lane[j] = first + j;
     }
     start.count = count;
+    pad(start, first);
     evaluate(start);
 
     // The method of each lane, and its first midpoint, as bisect chooses
@@ -675,6 +707,9 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
             halving.b[k] = b0;
         }
     }
+    pad(halving, first);
+    pad(places, first);
+    pad(single_pass, first);
 
     if (single_pass.count > 0) {
         evaluate(single_pass);
