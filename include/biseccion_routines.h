@@ -701,24 +701,28 @@ biseccion_result biseccion_bracket(F&& f, double a, double b, double tolerance)
 // flags, as long as f gives each lane the values that f_i would: a
 // vectorised libm or a contracted polynomial in f may not. The calls of f
 // are thus at most 2,201 per lane's solve when halving, and 65 in the order
-// of the doubles; the lanes of one call share it, so a pass over the
-// running lanes of a chunk (below) costs one call of f, or up to three
-// while lanes of different kinds run (halving, the order of the doubles,
-// and a first pass that is also the last).
+// of the doubles, and the lanes of one call share it. The solver takes up
+// to 1,024 lanes at a time, a chunk, and a pass over a chunk's running
+// lanes costs one call of f, or up to three while lanes of different kinds
+// run (halving, the order of the doubles, and a first pass that is also
+// the last). Fewer than 4 lanes are solved one after the other, with f
+// called on one lane at a time.
 //
 // With n = 0 there is no call, and a, b, root and result may be null. root
 // may be the same array as a or as b, for a solve in place; no other arrays
-// may overlap. The solver allocates its working arrays at most once per
-// call, in proportion to n up to 1,024 lanes, the chunk it solves at a time. An exception
-// thrown by f passes through to the caller, after which root and result
-// hold unspecified values; nothing leaks.
+// may overlap. The working arrays are allocated at most once per call, in
+// proportion to the lanes of a chunk. An exception thrown by f passes
+// through to the caller, after which root and result hold unspecified
+// values; nothing leaks.
 //
-// The batch pays for many brackets and a cheap f: its update of the lanes
-// runs in SIMD code of the library, chosen at run time (AVX2 or SSE2 on
-// x86-64, scalar code elsewhere; the environment variable BISECCION_MAX_ISA,
-// set to scalar, sse2 or avx2, caps the choice), and no pass waits on a
-// mispredicted branch. For one bracket, or an f that costs far more than a
-// pass, it gains nothing over biseccion_bracket.
+// The batch pays for many brackets and a cheap f. A single solve's next
+// midpoint waits on a branch over which end moved, which fresh brackets make
+// the processor mispredict about half the time; the batch updates its lanes
+// without one, in SIMD code of the library, chosen once per process: AVX2
+// or SSE2 on x86-64, scalar code elsewhere. The environment variable
+// BISECCION_MAX_ISA, set to scalar, sse2 or avx2, caps the choice; any
+// other value sets no cap. For one bracket, or an f that costs far more
+// than a pass, it gains little over biseccion_bracket.
 template <class F,
           typename std::enable_if<biseccion_detail::takes_batch_callable<F>::value, int>::type = 0>
 void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b, double tolerance,

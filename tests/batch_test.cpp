@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -393,6 +397,30 @@ TEST(Batch, AnExceptionFromTheFunctionPassesThrough)
                  std::domain_error);
     EXPECT_EQ(calls_of_lane_5, 4);
 }
+
+#if defined(__x86_64__)
+// With denormals-are-zero set, as -Ofast's start-up code sets it, the
+// processor's compares take subnormals for zero while the single solve
+// orders them by their bits: every lane still gets its single solve's
+// calls and bits. Flush-to-zero comes with it, as in such a process.
+TEST(Batch, SubnormalsReadAsZeroStillGiveTheSingleSolves)
+{
+    struct RestoredMode {
+        unsigned saved = _mm_getcsr();
+        RestoredMode(const RestoredMode&) = delete;
+        RestoredMode& operator=(const RestoredMode&) = delete;
+        RestoredMode() = default;
+        ~RestoredMode()
+        {
+            _mm_setcsr(saved);
+        }
+    } mode;
+    _mm_setcsr(mode.saved | 0x8040U);
+    for (const double tolerance : {1e-9, 0.0, 1e-310}) {
+        expect_single_solves(edge_lanes(), tolerance);
+    }
+}
+#endif
 
 // BISECCION_MAX_ISA caps the kernel: each ctest run of these tests names the
 // one it means to exercise.
