@@ -111,13 +111,13 @@ std::string check_batch(const Input& in)
         a.at(i) = ends.at(i).first;
         b.at(i) = ends.at(i).second;
     }
-    std::array<std::vector<std::uint64_t>, 6> calls;
+    std::array<std::vector<std::uint64_t>, 6> lane_calls;
     std::array<double, 6> root{};
     std::array<biseccion_result, 6> result{};
     biseccion_batch(
-        [&calls](const double* x, const std::size_t* lane, std::size_t m, double* y) {
+        [&lane_calls](const double* x, const std::size_t* lane, std::size_t m, double* y) {
             for (std::size_t j = 0; j < m; ++j) {
-                calls.at(lane[j]).push_back(bits_of(x[j]));
+                lane_calls.at(lane[j]).push_back(bits_of(x[j]));
                 y[j] = fuzzed(x[j]);
             }
         },
@@ -134,10 +134,10 @@ std::string check_batch(const Input& in)
         const bool same = same_bits(r.root, single.root) && same_bits(r.lower, single.lower) &&
                           same_bits(r.upper, single.upper) && r.evaluations == single.evaluations &&
                           r.status == single.status && same_bits(root.at(i), single.root) &&
-                          calls.at(i) == single_calls;
+                          lane_calls.at(i) == single_calls;
         if (!same) {
             return "lane " + std::to_string(i) + " of the batch differs from its single solve: " +
-                   describe(result.at(i), calls.at(i)) + " against " +
+                   describe(result.at(i), lane_calls.at(i)) + " against " +
                    describe(single, single_calls);
         }
     }

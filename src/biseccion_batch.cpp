@@ -508,8 +508,9 @@ private:
     {
         unsigned char* start_of_column = block_.get() + used_;
         used_ += (sizeof(T) * capacity_ / per + 31) / 32 * 32;
+        // The block is raw storage for the columns' elements.
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
-        return reinterpret_cast<T*>(start_of_column);
+        return reinterpret_cast<T*>(start_of_column);  // cppcheck-suppress invalidPointerCast
     }
 
     lane_set set()

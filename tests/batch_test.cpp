@@ -163,13 +163,13 @@ BatchSolves batch_solve(const std::vector<Lane>& lanes, double tolerance)
     }
     std::vector<double> root(n, 7.0);
     std::vector<biseccion_result> result(n);
-    std::vector<Calls> calls(n);
+    std::vector<Calls> lane_calls(n);
     std::vector<int> seen(n, 0);
     BatchSolves out;
-    biseccion_batch(Recorder{&lanes, &calls, &out.faults, &seen, &out.calls_of_f}, n, a.data(),
+    biseccion_batch(Recorder{&lanes, &lane_calls, &out.faults, &seen, &out.calls_of_f}, n, a.data(),
                     b.data(), tolerance, root.data(), result.data());
     for (std::size_t i = 0; i < n; ++i) {
-        out.solves.push_back({result[i], root[i], calls[i]});
+        out.solves.push_back({result[i], root[i], lane_calls[i]});
     }
     return out;
 }
@@ -234,6 +234,7 @@ std::vector<Lane> edge_lanes()
     std::vector<Lane> lanes;
     for (const auto& e : ends) {
         for (const auto& f : functions) {
+            // cppcheck-suppress useStlAlgorithm ; a table of every pairing reads plainer
             lanes.push_back({e.first, e.second, f.first, f.second});
         }
     }
@@ -405,17 +406,26 @@ TEST(Batch, AnExceptionFromTheFunctionPassesThrough)
 // calls and bits. Flush-to-zero comes with it, as in such a process.
 TEST(Batch, SubnormalsReadAsZeroStillGiveTheSingleSolves)
 {
-    struct RestoredMode {
-        unsigned saved = _mm_getcsr();
-        RestoredMode(const RestoredMode&) = delete;
-        RestoredMode& operator=(const RestoredMode&) = delete;
+    class RestoredMode {
+    public:
         RestoredMode() = default;
+        RestoredMode(const RestoredMode&) = delete;
+        RestoredMode(RestoredMode&&) = delete;
+        RestoredMode& operator=(const RestoredMode&) = delete;
+        RestoredMode& operator=(RestoredMode&&) = delete;
         ~RestoredMode()
         {
-            _mm_setcsr(saved);
+            _mm_setcsr(saved_);
         }
+        unsigned saved() const
+        {
+            return saved_;
+        }
+
+    private:
+        unsigned saved_ = _mm_getcsr();
     } mode;
-    _mm_setcsr(mode.saved | 0x8040U);
+    _mm_setcsr(mode.saved() | 0x8040U);
     for (const double tolerance : {1e-9, 0.0, 1e-310}) {
         expect_single_solves(edge_lanes(), tolerance);
     }
@@ -426,10 +436,10 @@ TEST(Batch, SubnormalsReadAsZeroStillGiveTheSingleSolves)
 // one it means to exercise.
 TEST(Batch, TheKernelFollowsTheCap)
 {
-    const char* cap = std::getenv("BISECCION_MAX_ISA");  // NOLINT(concurrency-mt-unsafe)
-    const std::string wanted = cap == nullptr ? "" : cap;
     const std::string kernel = biseccion_detail::batch_kernel();
 #if defined(__x86_64__)
+    const char* cap = std::getenv("BISECCION_MAX_ISA");  // NOLINT(concurrency-mt-unsafe)
+    const std::string wanted = cap == nullptr ? "" : cap;
     __builtin_cpu_init();
     const std::string best = __builtin_cpu_supports("avx2") ? "avx2" : "sse2";
     if (wanted == "scalar" || wanted == "sse2") {
