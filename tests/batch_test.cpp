@@ -417,7 +417,7 @@ TEST(Batch, SubnormalsReadAsZeroStillGiveTheSingleSolves)
         {
             _mm_setcsr(saved_);
         }
-        unsigned saved() const
+        [[nodiscard]] unsigned saved() const
         {
             return saved_;
         }
