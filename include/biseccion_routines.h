@@ -274,9 +274,12 @@ inline bool non_negative(double v)
 // finite doubles.
 inline std::int64_t place_of(double x)
 {
+    // The magnitude, negated under a mask of the sign rather than by a
+    // branch on it: (m ^ -1) - -1 is -m, and (m ^ 0) - 0 is m.
     const std::uint64_t bits = bits_of(x);
     const auto magnitude = static_cast<std::int64_t>(bits & ~sign_bit);
-    return (bits & sign_bit) != 0 ? -magnitude : magnitude;
+    const std::int64_t negative = -static_cast<std::int64_t>(bits >> 63U);
+    return (magnitude ^ negative) - negative;
 }
 
 // The double at a place; place 0 is +0.
