@@ -371,7 +371,7 @@ struct solve_state {
 #define BISECCION_INLINE_PASS __attribute__((always_inline)) inline
 #else
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
-#define BISECCION_INLINE_PASS __attribute__((always_inline)) inline
+#define BISECCION_INLINE_PASS inline
 #endif
 
 // Calls f at m, and moves the end whose class f(m) shares onto m; returns
