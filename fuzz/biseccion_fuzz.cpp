@@ -7,6 +7,7 @@
 // lane must make the calls and get the bits of its single solve.
 
 #include "solve_check.h"
+#include "solve_record.h"
 #include "test_functions.h"
 
 #include <biseccion_routines.h>
@@ -81,18 +82,6 @@ bool same_bits(double x, double y)
     return bits_of(x) == bits_of(y) || (std::isnan(x) && std::isnan(y));
 }
 
-// The bits of a solve: its result and calls, NaN shown as NaN.
-std::string describe(const biseccion_result& r, const std::vector<std::uint64_t>& calls)
-{
-    std::string out = bits_or_nan(r.root) + " " + bits_or_nan(r.lower) + " " +
-                      bits_or_nan(r.upper) + " " + std::to_string(r.evaluations) + " " +
-                      std::to_string(static_cast<int>(r.status)) + ":";
-    for (const std::uint64_t call : calls) {
-        out += " " + std::to_string(call);
-    }
-    return out;
-}
-
 // The batch of lanes made from the input: its bracket, reversed, split at
 // c, mirrored, and closed onto neighbours; each against its single solve.
 std::string check_batch(const Input& in)
@@ -111,7 +100,7 @@ std::string check_batch(const Input& in)
         a.at(i) = ends.at(i).first;
         b.at(i) = ends.at(i).second;
     }
-    std::array<std::vector<std::uint64_t>, 6> lane_calls;
+    std::array<Calls, 6> lane_calls;
     std::array<double, 6> root{};
     std::array<biseccion_result, 6> result{};
     biseccion_batch(
@@ -123,7 +112,7 @@ std::string check_batch(const Input& in)
         },
         ends.size(), a.data(), b.data(), in.tolerance, root.data(), result.data());
     for (std::size_t i = 0; i < ends.size(); ++i) {
-        std::vector<std::uint64_t> single_calls;
+        Calls single_calls;
         const biseccion_result single = biseccion_bracket(
             [&single_calls](double x) {
                 single_calls.push_back(bits_of(x));
@@ -137,8 +126,8 @@ std::string check_batch(const Input& in)
                           lane_calls.at(i) == single_calls;
         if (!same) {
             return "lane " + std::to_string(i) + " of the batch differs from its single solve: " +
-                   describe(result.at(i), lane_calls.at(i)) + " against " +
-                   describe(single, single_calls);
+                   describe({r, root.at(i), lane_calls.at(i)}) + " against " +
+                   describe({single, single.root, single_calls});
         }
     }
     return {};

@@ -3,6 +3,7 @@
 // batch, its size and its tolerance. ctest runs these tests once with each
 // kernel the library has (BISECCION_MAX_ISA).
 
+#include "solve_record.h"
 #include "test_functions.h"
 
 #include <biseccion_routines.h>
@@ -20,7 +21,6 @@
 #include <cstring>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,27 +61,6 @@ double value(const Lane& lane, double x)
         return lane.c - x;
     }
     return 0.0;
-}
-
-using Calls = std::vector<std::uint64_t>;
-
-struct Solve {
-    biseccion_result result;
-    double root;
-    Calls calls;
-};
-
-std::string describe(const Solve& s)
-{
-    std::ostringstream out;
-    out << "root " << bits_or_nan(s.root) << ", result root " << bits_or_nan(s.result.root)
-        << ", lower " << bits_or_nan(s.result.lower) << ", upper " << bits_or_nan(s.result.upper)
-        << ", status " << static_cast<int>(s.result.status) << ", " << s.result.evaluations
-        << " evaluations, calls";
-    for (const std::uint64_t call : s.calls) {
-        out << ' ' << std::hex << call;
-    }
-    return out.str();
 }
 
 Solve single_solve(const Lane& lane, double tolerance)

@@ -2,6 +2,7 @@
 // giving f makes the same calls and gets the same bits as the compiled
 // routine given a plain function, and biseccion_bracket says what was found.
 
+#include "solve_record.h"
 #include "test_functions.h"
 
 #include <biseccion_routines.h>
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -21,9 +21,6 @@
 #include <vector>
 
 namespace {
-
-// The points f was called at, as bits, so that -0 and +0 differ.
-using Calls = std::vector<std::uint64_t>;
 
 // The plain function's calls go to a global: it has no other place.
 Calls recorded;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
@@ -84,26 +81,8 @@ std::vector<Problem> problems()
     };
 }
 
-struct Solve {
-    biseccion_result result;
-    double root;  // what biseccion returned
-    Calls calls;  // of biseccion_bracket, then of biseccion
-};
-
-// Every field of the solve, bit for bit, and its calls, as one line.
-std::string describe(const Solve& s)
-{
-    std::ostringstream out;
-    out << "root " << bits_or_nan(s.result.root) << ", lower " << bits_or_nan(s.result.lower)
-        << ", upper " << bits_or_nan(s.result.upper) << ", status "
-        << static_cast<int>(s.result.status) << ", biseccion " << bits_or_nan(s.root) << ", "
-        << s.result.evaluations << " evaluations, calls";
-    for (const std::uint64_t call : s.calls) {
-        out << ' ' << std::hex << call;
-    }
-    return out.str();
-}
-
+// Each solve here runs biseccion_bracket, then biseccion, and keeps the
+// calls of both.
 Solve solve_pointer(const Problem& p)
 {
     recorded.clear();
