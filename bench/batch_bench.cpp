@@ -7,6 +7,8 @@
 // own, so that its code does not change how the compiler inlines the
 // single solves of biseccion_bench.cpp.
 
+#include "cubic.h"
+
 #include <biseccion_routines.h>
 
 #include <benchmark/benchmark.h>
@@ -20,24 +22,6 @@
 namespace {
 
 constexpr double tolerance = 1e-9;
-
-struct Cubic {
-    double c3, c2, c1, c0;
-};
-
-// The coefficients of 5x^3 + 4x^2 - 2x + 1, read at run time so that the
-// compiler cannot fold them into the code.
-Cubic coefficients()
-{
-    const volatile Cubic read{5.0, 4.0, -2.0, 1.0};
-    return {read.c3, read.c2, read.c1, read.c0};
-}
-
-// Horner's form, in the order of the program's pol.
-double evaluate(const Cubic& p, double x)
-{
-    return ((x * p.c3 + p.c2) * x + p.c1) * x + p.c0;
-}
 
 // Many brackets: their ends, and c for the sine.
 struct Lanes {

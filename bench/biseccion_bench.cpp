@@ -7,6 +7,8 @@
 // comparison.
 // The batch rows are in batch_bench.cpp.
 
+#include "cubic.h"
+
 #include <biseccion_routines.h>
 
 #include <benchmark/benchmark.h>
@@ -25,20 +27,6 @@ struct Bracket {
     double a;
     double b;
 };
-
-// The cubic p(x) = 5x^3 + 4x^2 - 2x + 1, with its coefficients as data, so
-// that a lambda can capture them.
-struct Cubic {
-    double c3, c2, c1, c0;
-};
-
-constexpr Cubic program_cubic{5.0, 4.0, -2.0, 1.0};
-
-// Horner's form, in the order of the program's pol.
-double evaluate(const Cubic& p, double x)
-{
-    return ((x * p.c3 + p.c2) * x + p.c1) * x + p.c0;
-}
 
 double cubic(double x)
 {
@@ -61,8 +49,7 @@ struct CubicCase {
     }
     static auto lambda()
     {
-        const volatile Cubic coefficients = program_cubic;
-        const Cubic p{coefficients.c3, coefficients.c2, coefficients.c1, coefficients.c0};
+        const Cubic p = coefficients();
         return [p](double x) { return evaluate(p, x); };
     }
 };
