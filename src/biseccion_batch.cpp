@@ -472,9 +472,7 @@ class workspace {
 public:
     explicit workspace(std::size_t lanes)
         : capacity_(padded(lanes)),
-          bytes_((columns * sizeof(double) + 2 * sizeof(std::uint8_t)) * capacity_ +
-                 std::size_t{64}),
-          block_(static_cast<unsigned char*>(::operator new(bytes_, alignment)))
+          block_(static_cast<unsigned char*>(::operator new(bytes(capacity_), alignment)))
     {
         start = set();
         halving = set();
@@ -499,6 +497,14 @@ public:
 private:
     // x, y, lane and left for each of the four sets; a and b; pa, pb, pm.
     static constexpr std::size_t columns = 4 * 4 + 2 + 3;
+
+    // The block's size: the columns of 8-byte elements, whose capacity of a
+    // multiple of 4 ends each on 32 bytes, and the two columns of bits, each
+    // rounded up to 32 bytes.
+    static std::size_t bytes(std::size_t capacity)
+    {
+        return (columns * sizeof(double) + 2 * sizeof(std::uint8_t)) * capacity + std::size_t{64};
+    }
 
     // The next column of T, one element for each `per` lanes, 32-byte
     // aligned: the capacity is a multiple of 4, so a column of doubles ends
@@ -531,7 +537,6 @@ private:
     };
     static constexpr std::align_val_t alignment{32};
     std::size_t capacity_;
-    std::size_t bytes_;
     std::unique_ptr<unsigned char, release> block_;
     std::size_t used_ = 0;
 };
