@@ -108,9 +108,16 @@ step_analysers_and_fuzz() {
         cat build-ci/clang-tidy.log
         fail "clang-tidy"
     }
-    cppcheck --project="$dir/compile_commands.json" --library=googletest --std=c++17 \
-        --enable=warning,style,performance,portability --inline-suppr \
+    # The compile commands carry none of the compiler's predefined macros:
+    # cppcheck is given the x86-64 ones, so that it checks the vector
+    # kernels, and every other configuration as well. Once more over the
+    # library's sources alone, without the project's commands.
+    local cppcheck_options=(--library=googletest --std=c++17 --platform=unix64
+        --enable=warning,style,performance,portability --inline-suppr
         --suppress=missingIncludeSystem --error-exitcode=1 --quiet
+        -D__GNUC__ -D__x86_64__ --force)
+    cppcheck --project="$dir/compile_commands.json" "${cppcheck_options[@]}"
+    cppcheck -Iinclude "${cppcheck_options[@]}" src/
 
     step "bounded fuzz run"
     cmake --build "$dir" --target biseccion_fuzz

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
-#include <utility>
 #if !defined(__GNUC__)
 #include <memory>
 #endif
@@ -90,16 +89,32 @@
 //    midpoint between neighbouring ends is a tie that rounds to even, onto
 //    one of them. In the order of the doubles it is the double below b.
 //  - A NaN end, a NaN tolerance or a reversed bracket (b < a) make exactly one
-//    pass and return its midpoint (NaN for a NaN end or an infinite left end).
+//    pass and return its midpoint. That is NaN for a NaN end or an infinite
+//    left end, with bits decided from the ends', the same on every
+//    processor: b's NaN, quieted, when b is NaN, else a's, else the NaN
+//    0xfff8000000000000.
 //  - The same arguments give the same calls of f and the same result, bit for
 //    bit, whatever f is given as and whatever the caller's compiler and
 //    flags, fast-math flags and FMA targets included (see
 //    BISECCION_INLINES_CALLABLES). Two things outside the header's reach
-//    change them: a process that flushes subnormals to zero (a program
-//    linked with -ffast-math or -Ofast on x86), whose narrowest bracket is
-//    one of normal doubles, and #pragma GCC target("fpmath=387") before the
+//    change them. One is a process that flushes subnormals to zero (a
+//    program linked with -Ofast, or -ffast-math, on x86), whose arithmetic
+//    reads subnormal ends as zero and cannot halve below the normal doubles:
+//    there, too, every call and the result lie within finite ends, but
+//    brackets and results among the subnormals differ from another
+//    process's. The other is #pragma GCC target("fpmath=387") before the
 //    #include, which computes the header's code on the x87 unit while every
 //    macro still describes SSE2.
+//
+// The floating-point environment. The solve assumes round-to-nearest and
+// exceptions masked. It reads no mode and takes no decision from a
+// floating-point compare, so f may set or clear flush-to-zero and
+// denormals-are-zero at any call, and each later pass computes in the new
+// mode. The flags that a solve's own arithmetic may raise are inexact,
+// underflow (subnormal midpoints and widths) and overflow (b - a of finite
+// ends of opposite signs that is wider than the largest double, before the
+// halved ends are taken instead); never invalid, since none of its
+// operations takes a value of f or a NaN.
 //
 // Nothing is reported: no error value, no exception of its own, every call
 // returns a double; biseccion_bracket says what was found. An exception
@@ -240,6 +255,13 @@ inline std::uint64_t bits_of(double x)
     return bits;
 }
 
+inline double double_of(std::uint64_t bits)
+{
+    double x = 0.0;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
 // NaN: all exponent bits set and a mantissa that is not zero.
 inline bool is_nan(double x)
 {
@@ -287,10 +309,7 @@ inline double double_at(std::int64_t place)
 {
     // Places lie within the doubles' +-0x7ff0000000000000, so -place fits.
     const auto magnitude = static_cast<std::uint64_t>(place >= 0 ? place : -place);
-    const std::uint64_t bits = place >= 0 ? magnitude : magnitude | sign_bit;
-    double x = 0.0;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
+    return double_of(place >= 0 ? magnitude : magnitude | sign_bit);
 }
 
 // The place of the spacing of doubles just above the finite magnitude at
@@ -319,6 +338,20 @@ inline std::int64_t smallest_spacing(std::int64_t pa, std::int64_t pb)
     return 1;
 }
 
+// The number of places from pa up to pb >= pa. It can exceed the largest
+// int64 (from -DBL_MAX to DBL_MAX), not the largest uint64.
+inline std::uint64_t places_between(std::int64_t pa, std::int64_t pb)
+{
+    return static_cast<std::uint64_t>(pb) - static_cast<std::uint64_t>(pa);
+}
+
+// The place halfway from pa up to pb >= pa: the halved gap fits an int64
+// again, and unsigned division rounds it toward pa.
+inline std::int64_t halfway_place(std::int64_t pa, std::int64_t pb)
+{
+    return pa + static_cast<std::int64_t>(places_between(pa, pb) / 2);
+}
+
 // The width b - a, rounded.
 inline double width_of(double a, double b)
 {
@@ -333,13 +366,41 @@ inline double half_width_above(double a, double width)
     return rounded(rounded(width * 0.5) + rounded(a));
 }
 
-// The first halving pass's midpoint, from any ends. b - a can only overflow
-// for finite ends of opposite signs; halving each end first is then exact
-// and their sum cannot overflow.
+constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 51U;
+// The NaN that x86 makes of an invalid operation, such as infinity minus
+// infinity.
+constexpr std::uint64_t default_nan_bits = 0xfff8000000000000U;
+
+// The midpoint of a bracket whose left end is not finite or whose right end
+// is NaN: NaN, with bits decided here rather than by the processor, which
+// picks one of two NaN operands by their order in the instruction (the
+// compiler's choice) and makes a NaN of its own that differs between x86
+// and ARM. b's NaN, quieted, when b is NaN; else a's; else, for an infinite
+// a, the default NaN. These are the bits that the plain arithmetic gives on
+// x86 with b - a computed first, and no operation is done, so no flag is
+// raised.
+inline double nan_midpoint(double a, double b)
+{
+    if (is_nan(b)) {
+        return double_of(bits_of(b) | quiet_bit);
+    }
+    if (is_nan(a)) {
+        return double_of(bits_of(a) | quiet_bit);
+    }
+    return double_of(default_nan_bits);
+}
+
+// The first halving pass's midpoint, from any ends. With a finite a and a b
+// that is not NaN, the arithmetic gives a number: b itself for an infinite b.
+// b - a can only overflow for finite ends of opposite signs; halving each
+// end first is then exact and their sum cannot overflow.
 inline double halfway(double a, double b)
 {
+    if (!is_finite(a) || is_nan(b)) {
+        return nan_midpoint(a, b);
+    }
     const double width = width_of(a, b);
-    if (is_infinite(width) && is_finite(a) && is_finite(b)) {
+    if (is_infinite(width) && is_finite(b)) {
         return rounded(rounded(rounded(a) * 0.5) + rounded(rounded(b) * 0.5));
     }
     return half_width_above(a, width);
@@ -353,6 +414,36 @@ inline bool strictly_inside(double a, double m, double b)
     // All three tests, and'ed as integers, without a branch on the data.
     return (static_cast<unsigned>(!is_nan(m)) & static_cast<unsigned>(place_of(a) < pm) &
             static_cast<unsigned>(pm < place_of(b))) != 0U;
+}
+
+// m if it lies within [a, b] by places, else the end beyond which it fell,
+// for finite a <= b and an m that is not NaN. Under round-to-nearest a
+// halving midpoint never falls outside; in a process that flushes subnormal
+// results and operands to zero (FTZ and DAZ, as the start-up code of a
+// program linked with -Ofast sets them on x86) it can: subnormal ends read
+// as zero, and a subnormal half-width is flushed to it.
+inline double onto_bracket(double a, double m, double b)
+{
+    const std::int64_t pm = place_of(m);
+    if (pm < place_of(a)) {
+        return a;
+    }
+    return pm > place_of(b) ? b : m;
+}
+
+// The first halving pass's midpoint, from any ends. Where the process
+// flushes subnormals to zero and halfway falls outside finite ends, the
+// midpoint by places is taken instead: within [a, b], and strictly inside
+// when the ends are more than one place apart, as halving's is in any
+// other process.
+inline double first_midpoint(double a, double b)
+{
+    const double m = halfway(a, b);
+    if (!is_finite(a) || !is_finite(b) || place_of(b) < place_of(a) ||
+        bits_of(onto_bracket(a, m, b)) == bits_of(m)) {
+        return m;
+    }
+    return double_at(halfway_place(place_of(a), place_of(b)));
 }
 
 // The solve's state: the bracket, the class at a, and what was found.
@@ -397,7 +488,7 @@ double halve(F& f, solve_state& s, std::int64_t tolerance_place)
     // The first pass runs from any ends. A midpoint that is not strictly
     // inside (neighbouring ends, an infinite end, NaN, a reversed bracket)
     // cannot shrink the bracket any further, so the pass is the last one.
-    double m = halfway(s.a, s.b);
+    double m = first_midpoint(s.a, s.b);
     const bool shrinking = strictly_inside(s.a, m, s.b);
     take_midpoint(f, s, m);
     if (!shrinking) {
@@ -417,26 +508,13 @@ double halve(F& f, solve_state& s, std::int64_t tolerance_place)
         m = half_width_above(s.a, width);
         const std::int64_t pm = place_of(m);
         // m rounded onto an end: f is not called there (it may be
-        // undefined at b), and that end is the answer.
+        // undefined at b), and that end is the answer. (Or m fell beyond
+        // one, in a process that flushes subnormals: that end, then.)
         if (!(pa < pm && pm < pb)) {
-            return m;
+            return onto_bracket(s.a, m, s.b);
         }
         (take_midpoint(f, s, m) ? pb : pa) = pm;
     }
-}
-
-// The number of places from pa up to pb >= pa. It can exceed the largest
-// int64 (from -DBL_MAX to DBL_MAX), not the largest uint64.
-inline std::uint64_t places_between(std::int64_t pa, std::int64_t pb)
-{
-    return static_cast<std::uint64_t>(pb) - static_cast<std::uint64_t>(pa);
-}
-
-// The place halfway from pa up to pb >= pa: the halved gap fits an int64
-// again, and unsigned division rounds it toward pa.
-inline std::int64_t halfway_place(std::int64_t pa, std::int64_t pb)
-{
-    return pa + static_cast<std::int64_t>(places_between(pa, pb) / 2);
 }
 
 // Bisection in the order of the doubles, from places more than one apart;
@@ -554,8 +632,13 @@ struct make_void {
     using type = void;
 };
 
+// std::declval's declaration, without <utility>, which would more than double
+// the header's preprocessed lines from C++20 on.
+template <class T>
+typename std::add_rvalue_reference<T>::type declared_value() noexcept;
+
 template <class F>
-using result_of_call = decltype(std::declval<F&>()(std::declval<double>()));
+using result_of_call = decltype(declared_value<F&>()(declared_value<double>()));
 
 // Whether an F can be called with a double, with a result that converts to
 // double.
@@ -610,8 +693,9 @@ void call_batch_referenced(void* object, const double* x, const std::size_t* lan
 
 template <class F>
 using result_of_batch_call =
-    decltype(std::declval<F&>()(std::declval<const double*>(), std::declval<const std::size_t*>(),
-                                std::declval<std::size_t>(), std::declval<double*>()));
+    decltype(declared_value<F&>()(declared_value<const double*>(),
+                                  declared_value<const std::size_t*>(),
+                                  declared_value<std::size_t>(), declared_value<double*>()));
 
 template <class F, class = void>
 struct takes_batch_callable : std::false_type {
@@ -702,7 +786,10 @@ biseccion_result biseccion_bracket(F&& f, double a, double b, double tolerance)
 // and, when result is not null, result[i] its biseccion_result, bit for bit.
 // That holds for any ends and tolerance, whatever the caller's compiler and
 // flags, as long as f gives each lane the values that f_i would: a
-// vectorised libm or a contracted polynomial in f may not. The calls of f
+// vectorised libm or a contracted polynomial in f may not. f may change
+// the floating-point environment as biseccion's may: a pass computes in the
+// mode in force when it runs, so the lanes are the single solves whose f
+// change it at the same calls. The calls of f
 // are thus at most 2,201 per lane's solve when halving, and 65 in the order
 // of the doubles, and the lanes of one call share it. The solver takes up
 // to 1,024 lanes at a time, a chunk, and a pass over a chunk's running

@@ -16,14 +16,12 @@
 //
 // The column updates exist as portable scalar code and, on x86-64, as SSE2
 // and AVX2 code, chosen once per process. The scalar code is the header's
-// method, lane by lane. The vector code takes the class of a value (y >= 0
-// failing, NaN included, is negative) and orders finite doubles with the
-// processor's compares, which agree with the bits and places in every mode
-// but one: denormals-are-zero, which reads subnormal operands as zero. A
-// chunk begun in that mode runs the scalar code. Each operation of a
-// midpoint is rounded on its own in all three: this file is compiled
-// without contraction, and the vector code also puts barriers between the
-// operations.
+// method, lane by lane. The vector code, like the header, takes the class
+// of a value from its bits, so that no NaN that f returns raises a flag,
+// and orders doubles so that no mode of the processor, which f may change
+// at any call, changes a decision. Each operation of a midpoint is rounded
+// on its own in all three: this file is compiled without contraction, and
+// the vector code also puts barriers between the operations.
 
 #include "biseccion_routines.h"
 
@@ -171,6 +169,17 @@ constexpr kernels scalar_kernels{"scalar", halve_scalar, places_scalar};
 // The vector code loads and stores columns of int64 and uint64 as vectors,
 // and takes arrays of columns side by side.
 // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast,bugprone-easily-swappable-parameters)
+//
+// The class of a value of f is taken from its bits, with integer
+// operations, never with a floating-point compare: those raise the invalid
+// flag on a signalling NaN (and, but for the few quiet ones, on any NaN),
+// which f may well return, and under denormals-are-zero, which f may set
+// at any call, they read a negative subnormal as -0. The halving code
+// places the width and the midpoint, which are never NaN, by compares (see
+// halving_kernels); the order of the doubles is integer code throughout.
+// Only the width and the midpoint are floating-point arithmetic, the same
+// operations as the single solve's, in whatever mode the process is in at
+// the time.
 
 // Vector barriers: the value passes through a register the compiler cannot
 // see into, so no multiply and add on either side of it are fused.
@@ -186,35 +195,43 @@ __m128i spread_sign2(__m128i v)
     return _mm_shuffle_epi32(_mm_srai_epi32(v, 31), _MM_SHUFFLE(3, 3, 1, 1));
 }
 
-__m128d select2(__m128d mask, __m128d if_set, __m128d if_clear)
-{
-    return _mm_or_pd(_mm_and_pd(mask, if_set), _mm_andnot_pd(mask, if_clear));
-}
-
-__m128i select2i(__m128i mask, __m128i if_set, __m128i if_clear)
+__m128i select2(__m128i mask, __m128i if_set, __m128i if_clear)
 {
     return _mm_or_si128(_mm_and_si128(mask, if_set), _mm_andnot_si128(mask, if_clear));
 }
 
 // Whether b moves, as a full mask, for two lanes at k: the class of y is
-// negative when y >= 0 fails (NaN included), and b moves when that differs
-// from the class at a.
+// negative for a NaN (a magnitude above infinity's) and for a set sign bit
+// with a magnitude other than zero, and b moves when that differs from the
+// class at a. Both tests are taken in the sign bit: infinity - magnitude is
+// negative for a NaN, and magnitude - 1 only for a zero.
 __m128i moves_b2(const double* y, const std::uint64_t* left, std::size_t k)
 {
-    const __m128d negative = _mm_cmpnge_pd(_mm_load_pd(y + k), _mm_setzero_pd());
+    const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(y + k));
+    const __m128i magnitude = _mm_srli_epi64(_mm_slli_epi64(bits, 1), 1);
+    const __m128i nan =
+        _mm_sub_epi64(_mm_set1_epi64x(static_cast<long long>(infinity_bits)), magnitude);
+    const __m128i below_zero = _mm_andnot_si128(_mm_sub_epi64(magnitude, _mm_set1_epi64x(1)), bits);
+    const __m128i negative = spread_sign2(_mm_or_si128(nan, below_zero));
     const __m128i left_class = _mm_load_si128(reinterpret_cast<const __m128i*>(left + k));
-    return _mm_xor_si128(_mm_castpd_si128(negative), left_class);
+    return _mm_xor_si128(negative, left_class);
 }
 
-// One group of halving lanes at k: two vectors of two.
+// One group of halving lanes at k: two vectors of two. The width and the
+// midpoint are placed by the processor's ordered compares (see
+// halving_kernels for the one mode in which they would not agree with the
+// places of the doubles); their operands are finite, never NaN, so they
+// raise no flag.
 __attribute__((always_inline)) inline int halve_two(double* x, double* a, double* b,
                                                     const double* y, const std::uint64_t* left,
                                                     std::size_t k, __m128d bound)
 {
-    const __m128d m = _mm_load_pd(x + k);
-    const __m128d moves_b = _mm_castsi128_pd(moves_b2(y, left, k));
-    const __m128d new_a = select2(moves_b, _mm_load_pd(a + k), m);
-    const __m128d new_b = select2(moves_b, m, _mm_load_pd(b + k));
+    const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(x + k));
+    const __m128i moves_b = moves_b2(y, left, k);
+    const __m128d new_a = _mm_castsi128_pd(
+        select2(moves_b, _mm_load_si128(reinterpret_cast<const __m128i*>(a + k)), m));
+    const __m128d new_b = _mm_castsi128_pd(
+        select2(moves_b, m, _mm_load_si128(reinterpret_cast<const __m128i*>(b + k))));
     const __m128d width = rounded2(_mm_sub_pd(new_b, new_a));
     const __m128d narrow = _mm_cmplt_pd(width, bound);
     const __m128d next = rounded2(_mm_add_pd(rounded2(_mm_mul_pd(width, _mm_set1_pd(0.5))), new_a));
@@ -255,9 +272,9 @@ __attribute__((always_inline)) inline int places_two(double* x, std::int64_t* pa
     const __m128i moves_b = moves_b2(y, left, k);
     const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(pm + k));
     const __m128i new_a =
-        select2i(moves_b, _mm_load_si128(reinterpret_cast<const __m128i*>(pa + k)), m);
+        select2(moves_b, _mm_load_si128(reinterpret_cast<const __m128i*>(pa + k)), m);
     const __m128i new_b =
-        select2i(moves_b, m, _mm_load_si128(reinterpret_cast<const __m128i*>(pb + k)));
+        select2(moves_b, m, _mm_load_si128(reinterpret_cast<const __m128i*>(pb + k)));
     // Neighbours when the gap, unsigned, is at most 1: zero but for its
     // lowest bit, in both halves of the 64-bit lane.
     const __m128i gap = _mm_sub_epi64(new_b, new_a);
@@ -273,7 +290,7 @@ __attribute__((always_inline)) inline int places_two(double* x, std::int64_t* pa
     _mm_store_si128(reinterpret_cast<__m128i*>(pa + k), new_a);
     _mm_store_si128(reinterpret_cast<__m128i*>(pb + k), new_b);
     _mm_store_si128(reinterpret_cast<__m128i*>(pm + k), next);
-    _mm_store_pd(x + k, _mm_castsi128_pd(at));
+    _mm_store_si128(reinterpret_cast<__m128i*>(x + k), at);
     return _mm_movemask_pd(_mm_castsi128_pd(done));
 }
 
@@ -309,13 +326,39 @@ __attribute__((target("avx2"))) __m256d rounded4(__m256d v)
     return v;
 }
 
-// Whether b moves, as a full mask, for four lanes at k.
-__attribute__((target("avx2"))) __m256d moves_b4(const double* y, const std::uint64_t* left,
+__attribute__((target("avx2"))) __m256i load4(const void* column, std::size_t k)
+{
+    return _mm256_load_si256(static_cast<const __m256i*>(column) + k / 4);
+}
+
+__attribute__((target("avx2"))) void store4(void* column, std::size_t k, __m256i v)
+{
+    _mm256_store_si256(static_cast<__m256i*>(column) + k / 4, v);
+}
+
+// Each lane of if_clear, or of if_set where the mask's lane is set; the
+// blend moves bits only.
+__attribute__((target("avx2"))) __m256i select4(__m256i mask, __m256i if_set, __m256i if_clear)
+{
+    return _mm256_castpd_si256(_mm256_blendv_pd(
+        _mm256_castsi256_pd(if_clear), _mm256_castsi256_pd(if_set), _mm256_castsi256_pd(mask)));
+}
+
+// Whether b moves, as a full mask, for four lanes at k: a negative class
+// is a magnitude above infinity's (NaN), or a set sign bit with a
+// magnitude other than zero.
+__attribute__((target("avx2"))) __m256i moves_b4(const double* y, const std::uint64_t* left,
                                                  std::size_t k)
 {
-    const __m256d negative = _mm256_cmp_pd(_mm256_load_pd(y + k), _mm256_setzero_pd(), _CMP_NGE_UQ);
-    const __m256d left_class = _mm256_load_pd(reinterpret_cast<const double*>(left + k));
-    return _mm256_xor_pd(negative, left_class);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i bits = load4(y, k);
+    const __m256i magnitude =
+        _mm256_andnot_si256(_mm256_set1_epi64x(static_cast<long long>(sign_bit)), bits);
+    const __m256i nan =
+        _mm256_cmpgt_epi64(magnitude, _mm256_set1_epi64x(static_cast<long long>(infinity_bits)));
+    const __m256i below_zero =
+        _mm256_and_si256(_mm256_cmpgt_epi64(zero, bits), _mm256_cmpgt_epi64(magnitude, zero));
+    return _mm256_xor_si256(_mm256_or_si256(nan, below_zero), load4(left, k));
 }
 
 __attribute__((target("avx2"))) bool halve_avx2(lane_set& s, std::int64_t /*tolerance_place*/,
@@ -332,10 +375,10 @@ __attribute__((target("avx2"))) bool halve_avx2(lane_set& s, std::int64_t /*tole
     const std::size_t count = s.count;
     unsigned any = 0;
     for (std::size_t k = 0; k < count; k += group) {
-        const __m256d m = _mm256_load_pd(x + k);
-        const __m256d moves_b = moves_b4(y, left, k);
-        const __m256d new_a = _mm256_blendv_pd(m, _mm256_load_pd(a + k), moves_b);
-        const __m256d new_b = _mm256_blendv_pd(_mm256_load_pd(b + k), m, moves_b);
+        const __m256i m = load4(x, k);
+        const __m256i moves_b = moves_b4(y, left, k);
+        const __m256d new_a = _mm256_castsi256_pd(select4(moves_b, load4(a, k), m));
+        const __m256d new_b = _mm256_castsi256_pd(select4(moves_b, m, load4(b, k)));
         const __m256d width = rounded4(_mm256_sub_pd(new_b, new_a));
         const __m256d narrow = _mm256_cmp_pd(width, bound, _CMP_LT_OQ);
         const __m256d next = rounded4(_mm256_add_pd(rounded4(_mm256_mul_pd(width, half)), new_a));
@@ -358,33 +401,29 @@ __attribute__((target("avx2"))) bool places_avx2(lane_set& s)
     const __m256i zero = _mm256_setzero_si256();
     const __m256i sign = _mm256_set1_epi64x(static_cast<long long>(sign_bit));
     double* const x = s.x;
-    auto* const pa = reinterpret_cast<double*>(s.pa);
-    auto* const pb = reinterpret_cast<double*>(s.pb);
-    auto* const pm = reinterpret_cast<double*>(s.pm);
+    std::int64_t* const pa = s.pa;
+    std::int64_t* const pb = s.pb;
+    std::int64_t* const pm = s.pm;
     const double* const y = s.y;
     const std::uint64_t* const left = s.left;
     std::uint8_t* const finished = s.finished;
     const std::size_t count = s.count;
     unsigned any = 0;
     for (std::size_t k = 0; k < count; k += group) {
-        // The places are loaded as doubles for the blends, which only move
-        // bits.
-        const __m256d moves_b = moves_b4(y, left, k);
-        const __m256d m = _mm256_load_pd(pm + k);
-        const __m256i new_a =
-            _mm256_castpd_si256(_mm256_blendv_pd(m, _mm256_load_pd(pa + k), moves_b));
-        const __m256i new_b =
-            _mm256_castpd_si256(_mm256_blendv_pd(_mm256_load_pd(pb + k), m, moves_b));
+        const __m256i moves_b = moves_b4(y, left, k);
+        const __m256i m = load4(pm, k);
+        const __m256i new_a = select4(moves_b, load4(pa, k), m);
+        const __m256i new_b = select4(moves_b, m, load4(pb, k));
         const __m256i gap = _mm256_sub_epi64(new_b, new_a);
         const __m256i done = _mm256_cmpeq_epi64(_mm256_andnot_si256(one, gap), zero);
         const __m256i next = _mm256_add_epi64(new_a, _mm256_srli_epi64(gap, 1));
         const __m256i negative = _mm256_cmpgt_epi64(zero, next);
         const __m256i magnitude = _mm256_sub_epi64(_mm256_xor_si256(next, negative), negative);
         const __m256i at = _mm256_or_si256(magnitude, _mm256_and_si256(negative, sign));
-        _mm256_store_pd(pa + k, _mm256_castsi256_pd(new_a));
-        _mm256_store_pd(pb + k, _mm256_castsi256_pd(new_b));
-        _mm256_store_pd(pm + k, _mm256_castsi256_pd(next));
-        _mm256_store_pd(x + k, _mm256_castsi256_pd(at));
+        store4(pa, k, new_a);
+        store4(pb, k, new_b);
+        store4(pm, k, next);
+        store4(x, k, at);
         finished[k / group] =
             static_cast<std::uint8_t>(_mm256_movemask_pd(_mm256_castsi256_pd(done)));
         any |= finished[k / group];
@@ -432,16 +471,19 @@ const kernels& process_kernels()
     return chosen;
 }
 
-// The kernels for the passes of a chunk. f is not expected to change the
-// floating-point environment that it was called in.
-const kernels& chunk_kernels()
+// The kernels for a halving pass. The vector code places the width and the
+// midpoint by the processor's compares, which agree with the places of the
+// doubles in every mode but one: denormals-are-zero, which reads subnormal
+// operands as zero. f may set it at any call, so the mode is read after
+// each, and a pass in that mode runs the scalar code.
+const kernels& halving_kernels(const kernels& chosen)
 {
 #if BISECCION_X86_KERNELS
     if (reads_subnormals_as_zero()) {
         return scalar_kernels;
     }
 #endif
-    return process_kernels();
+    return chosen;
 }
 
 // Fills the padding of a set that was just filled, up to the next group:
@@ -582,7 +624,8 @@ void finish_halving(const batch_call& call, const lane_set& s, std::size_t k)
 {
     const std::size_t lane = s.lane[k];
     const bool narrow = place_of(width_of(s.a[k], s.b[k])) < call.tolerance_place;
-    const double root = pick(narrow, pick(moved_b(s, k), s.b[k], s.a[k]), s.x[k]);
+    const double root =
+        pick(narrow, pick(moved_b(s, k), s.b[k], s.a[k]), onto_bracket(s.a[k], s.x[k], s.b[k]));
     const bool seen = bits_of(s.b[k]) != bits_of(call.b[lane]);
     const solve_state state{s.a[k], s.b[k], s.left[k] == 0, seen, 1 + s.passes};
     call.finish(lane, state, root);
@@ -702,7 +745,7 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
             places.left[k] = left;
             continue;
         }
-        const double m = halfway(a0, b0);
+        const double m = first_midpoint(a0, b0);
         lane_set& s = strictly_inside(a0, m, b0) ? halving : single_pass;
         const std::size_t k = s.count++;
         s.x[k] = m;
@@ -723,16 +766,16 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
             finish_single_pass(*this, single_pass, k);
         }
     }
-    // A NaN tolerance ends every halving lane after its first pass; only
-    // the scalar code reads it, as a place.
-    const bool nan_tolerance = is_nan(tolerance);
-    const kernels& pass = chunk_kernels();
+    const kernels& pass = process_kernels();
+    // The bound that the vector code compares widths with: every width is
+    // under infinity, as every width's place is under a NaN tolerance's.
+    const double tolerance_bound = is_nan(tolerance) ? double_of(infinity_bits) : tolerance;
     while (halving.count + places.count > 0) {
         if (halving.count > 0) {
             evaluate(halving);
             ++halving.passes;
-            const kernels& k = nan_tolerance ? scalar_kernels : pass;
-            if (k.halve(halving, tolerance_place, tolerance)) {
+            const kernels& kernel = halving_kernels(pass);
+            if (kernel.halve(halving, tolerance_place, tolerance_bound)) {
                 sweep(
                     halving, [&](std::size_t i) { finish_halving(*this, halving, i); },
                     [&](std::size_t from, std::size_t to) { move_halving(halving, from, to); });

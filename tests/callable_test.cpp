@@ -386,15 +386,17 @@ std::vector<Found> found_cases()
          1.0 + u, 1.0 + u, 1.0 + 2 * u, 2, S::unconfirmed},
         {"reversed", counted<identity>, 1.0, -1.0, 1e-9, 0.0, 1.0, -1.0, 2, S::invalid},
         // Ends that are not finite halve once at a tolerance of 0 too.
+        // The NaN of an infinite left end is x86's default, with its sign
+        // bit set; a NaN end gives its own.
         {"infinite_left_end_by_places", counted<identity>, -inf, 1.0, 0.0,
-         not_a_number, -inf, 1.0, 2, S::invalid},
+         -not_a_number, -inf, 1.0, 2, S::invalid},
         {"infinite_right_end_by_places", counted<identity>, 0.0, inf, 0.0,
          inf, 0.0, inf, 2, S::invalid},
         {"nan_left_end_by_places", counted<identity>, not_a_number, 1.0, 0.0,
          not_a_number, not_a_number, 1.0, 2, S::invalid},
         // A NaN with its sign bit set has the lowest place of all.
         {"negative_nan_left_end_by_places", counted<identity>, -not_a_number, 1.0, 0.0,
-         not_a_number, -not_a_number, 1.0, 2, S::invalid},
+         -not_a_number, -not_a_number, 1.0, 2, S::invalid},
         {"nan_right_end_by_places", counted<identity>, 0.0, not_a_number, 0.0,
          not_a_number, 0.0, not_a_number, 2, S::invalid},
         {"nan_tolerance", counted<identity>, -1.0, 1.0, not_a_number,
