@@ -54,6 +54,8 @@ std::vector<Lanes> fresh_lanes(bool sine_lanes)
 }
 
 // The cubic's coefficients and the sines' c, as a caller holds them.
+// batch(lanes, first) is the function of a batch call that solves the
+// lanes from first on: the call's lane j is the set's lane first + j.
 struct BatchCubic {
     static constexpr bool sine = false;
     static auto single(const Lanes& /*lanes*/, std::size_t /*i*/)
@@ -61,7 +63,7 @@ struct BatchCubic {
         const Cubic p = coefficients();
         return [p](double x) { return evaluate(p, x); };
     }
-    static auto batch(const Lanes& /*lanes*/)
+    static auto batch(const Lanes& /*lanes*/, std::size_t /*first*/)
     {
         const Cubic p = coefficients();
         return [p](const double* x, const std::size_t* /*lane*/, std::size_t m, double* y) {
@@ -79,9 +81,9 @@ struct BatchSine {
         const double c = lanes.c[i];
         return [c](double x) { return std::sin(x) - c; };
     }
-    static auto batch(const Lanes& lanes)
+    static auto batch(const Lanes& lanes, std::size_t first)
     {
-        const double* c = lanes.c.data();
+        const double* c = lanes.c.data() + first;
         return [c](const double* x, const std::size_t* lane, std::size_t m, double* y) {
             for (std::size_t j = 0; j < m; ++j) {
                 y[j] = std::sin(x[j]) - c[lane[j]];
@@ -118,9 +120,9 @@ void batch(benchmark::State& state)
     std::size_t turn = 0;
     for (auto _ : state) {
         const Lanes& lanes = all[turn++ % sets];
-        const auto f = Case::batch(lanes);
         for (std::size_t first = 0; first < lanes_per_set; first += width) {
             const std::size_t n = std::min(width, lanes_per_set - first);
+            const auto f = Case::batch(lanes, first);
             biseccion_batch(f, n, lanes.a.data() + first, lanes.b.data() + first, tolerance,
                             root.data() + first);
         }
