@@ -6,10 +6,25 @@ step_benchmark() {
     local commands
     commands=$(readme_block benchmark)
     [ -n "$commands" ] || fail "no benchmark commands in the README"
-    # A short run: this checks the commands and the evaluations, not speed.
+    # A short run: this checks the commands, the evaluations and the roots,
+    # not speed. A row whose roots differ from the single solves' is an
+    # error, and the benchmark then exits with 1.
     bash -euo pipefail -c "${commands//--benchmark_repetitions=10/--benchmark_min_time=0.01}" \
-        >build-ci/benchmark.txt
+        >build-ci/benchmark.txt || {
+        cat build-ci/benchmark.txt
+        fail "benchmark: a command failed, or a row found its roots wrong"
+    }
     cat build-ci/benchmark.txt
+    ! grep -q 'ERROR OCCURRED' build-ci/benchmark.txt || fail "benchmark: a row reported an error"
+    local case width
+    for case in BatchCubic BatchSine; do
+        grep -q "^loop_of_single_solves<$case> " build-ci/benchmark.txt ||
+            fail "benchmark: no loop_of_single_solves<$case> row"
+        for width in 1024 4 3 2 1; do
+            grep -q "^batch<$case>/$width .*brackets=1024" build-ci/benchmark.txt ||
+                fail "benchmark: no batch<$case>/$width row"
+        done
+    done
     local given expected_line
     for given in AsPointer AsLambda; do
         for expected_line in "CubicCase, $given, WithBiseccion>.*evaluations=33" \
