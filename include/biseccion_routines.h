@@ -157,6 +157,45 @@ BISECCION_API biseccion_result biseccion_bracket(double (*f)(double), double a, 
                                                  double tolerance);
 biseccion_result biseccion_bracket(std::nullptr_t, double, double, double) = delete;
 
+// A tolerance of two parts, for roots of any magnitude: a bracket is narrow
+// enough once its width falls under absolute + relative * min(|a|, |b|),
+// where its ends a and b are non-zero and of one sign, or under absolute
+// alone, where the bracket holds 0 or ends on it.
+struct biseccion_tolerance {
+    double absolute;  // a width
+    double relative;  // times the smaller magnitude of the ends
+};
+
+// biseccion(f, a, b, tolerance) and biseccion_bracket(f, a, b, tolerance)
+// with a two-part tolerance: the method and the guarantees above, with this
+// stopping rule. After each pass, another runs while b - a >= the bound at
+// the bracket's ends, ordered as doubles are, each operation of the bound
+// rounded on its own, so that its bits too are the same whatever the
+// caller's flags.
+//  - {t, 0} and {t, -0} are the tolerance t: for every t, the same calls,
+//    root, bracket and status as biseccion(f, a, b, t).
+//  - With relative > 0, a call makes at most 65 calls of f, for any input.
+//    Where halving reaches the bound within 64 passes (the smallest bound
+//    over the bracket, absolute alone where it holds 0, is above its width
+//    times 2^-62), the solve halves; elsewhere it bisects in the order of
+//    the doubles, and stops at the same bound or on neighbouring doubles.
+//    A bracketed solve thus ends on a bracket narrower than the bound at its
+//    own ends, or on neighbouring doubles, and where a and b have one sign
+//    the root lies within about absolute + relative * |r| of the change r.
+//  - A negative absolute subtracts from the relative part: where the bound
+//    is not positive no width falls under it, and the solve runs on to
+//    neighbouring doubles, as it does everywhere for an absolute of
+//    -infinity.
+//  - Invalid: a NaN relative, a negative one (but -0), or a NaN absolute
+//    beside a relative other than zero. The solve then makes one pass, as for
+//    a NaN tolerance, and biseccion_bracket says invalid.
+BISECCION_API double biseccion(double (*f)(double), double a, double b,
+                               biseccion_tolerance tolerance);
+BISECCION_API biseccion_result biseccion_bracket(double (*f)(double), double a, double b,
+                                                 biseccion_tolerance tolerance);
+double biseccion(std::nullptr_t, double, double, biseccion_tolerance) = delete;
+biseccion_result biseccion_bracket(std::nullptr_t, double, double, biseccion_tolerance) = delete;
+
 // The method, written once: the library's routines and the templates below
 // all run bisect. Whatever a caller's flags, each of its decisions is taken
 // on integers, and each of its floating-point operations is rounded on its
@@ -480,10 +519,75 @@ BISECCION_INLINE_PASS bool take_midpoint(F& f, solve_state& s, double m)
     return false;
 }
 
-// Halving, with the tolerance as a place (above every width's for a NaN
-// tolerance, so that one pass runs); returns the last midpoint.
-template <class F>
-double halve(F& f, solve_state& s, std::int64_t tolerance_place)
+// The stopping rule of an absolute tolerance, as a place (above every
+// width's for a NaN tolerance, so that one pass runs): the width of a
+// bracket is narrow once its place is below.
+struct width_rule {
+    std::int64_t tolerance_place;
+};
+
+inline bool narrow(const width_rule& rule, double width, double /*a*/, double /*b*/)
+{
+    return place_of(width) < rule.tolerance_place;
+}
+
+// In the order of the doubles, only neighbours end the solve: no width
+// falls under a tolerance that takes that method.
+inline bool narrow_by_places(const width_rule& /*rule*/, const solve_state& /*s*/)
+{
+    return false;
+}
+
+// Whether a and b are non-zero and of one sign.
+inline bool one_sign(double a, double b)
+{
+    const std::uint64_t bits_a = bits_of(a);
+    const std::uint64_t bits_b = bits_of(b);
+    return (static_cast<unsigned>(((bits_a ^ bits_b) & sign_bit) == 0) &
+            static_cast<unsigned>((bits_a & ~sign_bit) != 0) &
+            static_cast<unsigned>((bits_b & ~sign_bit) != 0)) != 0U;
+}
+
+// The smaller magnitude of a and b, from their bits.
+inline double smaller_magnitude(double a, double b)
+{
+    const std::uint64_t magnitude_a = bits_of(a) & ~sign_bit;
+    const std::uint64_t magnitude_b = bits_of(b) & ~sign_bit;
+    return double_of(magnitude_a < magnitude_b ? magnitude_a : magnitude_b);
+}
+
+// The stopping rule of a two-part tolerance, relative > 0 and absolute
+// neither NaN nor -infinity, so that the bound is never NaN: the product is
+// +0 or more, at most +infinity.
+struct two_part_rule {
+    double absolute;
+    double relative;
+};
+
+// The bound at the ends a and b: absolute + relative * min(|a|, |b|) where
+// they are non-zero and of one sign, absolute otherwise.
+inline double bound_at(const two_part_rule& rule, double a, double b)
+{
+    if (!one_sign(a, b)) {
+        return rule.absolute;
+    }
+    return rounded(rounded(rule.absolute) +
+                   rounded(rounded(rule.relative) * rounded(smaller_magnitude(a, b))));
+}
+
+inline bool narrow(const two_part_rule& rule, double width, double a, double b)
+{
+    return place_of(width) < place_of(bound_at(rule, a, b));
+}
+
+inline bool narrow_by_places(const two_part_rule& rule, const solve_state& s)
+{
+    return narrow(rule, width_of(s.a, s.b), s.a, s.b);
+}
+
+// Halving under a stopping rule; returns the last midpoint.
+template <class F, class Rule>
+double halve(F& f, solve_state& s, const Rule& rule)
 {
     // The first pass runs from any ends. A midpoint that is not strictly
     // inside (neighbouring ends, an infinite end, NaN, a reversed bracket)
@@ -502,7 +606,7 @@ double halve(F& f, solve_state& s, std::int64_t tolerance_place)
         // Ordered as doubles are: a width equal to the tolerance runs
         // another pass.
         const double width = width_of(s.a, s.b);
-        if (place_of(width) < tolerance_place) {
+        if (narrow(rule, width, s.a, s.b)) {
             return m;
         }
         m = half_width_above(s.a, width);
@@ -517,18 +621,19 @@ double halve(F& f, solve_state& s, std::int64_t tolerance_place)
     }
 }
 
-// Bisection in the order of the doubles, from places more than one apart;
+// Bisection in the order of the doubles, from places more than one apart,
+// until the ends are neighbours or the rule finds the bracket narrow;
 // returns the last midpoint. The gap between the places halves in every
 // pass, so the ends are neighbours after at most 64 passes.
-template <class F>
-double halve_places(F& f, solve_state& s, std::int64_t pa, std::int64_t pb)
+template <class F, class Rule>
+double halve_places(F& f, solve_state& s, std::int64_t pa, std::int64_t pb, const Rule& rule)
 {
     double m = 0.0;
     do {
         const std::int64_t pm = halfway_place(pa, pb);
         m = double_at(pm);
         (take_midpoint(f, s, m) ? pb : pa) = pm;
-    } while (places_between(pa, pb) > 1);
+    } while (places_between(pa, pb) > 1 && !narrow_by_places(rule, s));
     return m;
 }
 
@@ -560,6 +665,21 @@ inline bool by_places(double a, double b, std::int64_t tolerance_place)
     return places_between(pa, pb) > 1 && tolerance_place <= smallest_spacing(pa, pb);
 }
 
+// Whether [a, b] is bisected in the order of the doubles under a two-part
+// rule: finite a < b that are not neighbouring doubles, where halving might
+// not reach the bound within 64 passes. The bound over the bracket is
+// smallest at the end nearer to zero, or is absolute where the bracket
+// holds 0; halving reaches it within 64 passes when it lies above the width
+// times 2^-62, since each pass halves the width to within a rounding.
+inline bool by_places(double a, double b, const two_part_rule& rule)
+{
+    if (!finite_and_ordered(a, b) || places_between(place_of(a), place_of(b)) <= 1) {
+        return false;
+    }
+    const double reach = rounded(rounded(width_of(a, b)) * 0x1p-62);
+    return place_of(bound_at(rule, a, b)) <= place_of(reach);
+}
+
 // What a solve of [a, b] that ended in the state s, on root, found.
 inline biseccion_result outcome(const solve_state& s, double root, double a, double b,
                                 double tolerance)
@@ -578,11 +698,44 @@ biseccion_result bisect(F& f, double a, double b, double tolerance)
     // that same class, so it never needs to be evaluated again, and b only
     // ever moves onto one of the other class.
     solve_state s{a, b, non_negative(static_cast<double>(f(a))), false, 1};
-    const std::int64_t tolerance_place = tolerance_place_of(tolerance);
-    const double root = by_places(a, b, tolerance_place)
-                            ? halve_places(f, s, place_of(a), place_of(b))
-                            : halve(f, s, tolerance_place);
+    const width_rule rule{tolerance_place_of(tolerance)};
+    const double root = by_places(a, b, rule.tolerance_place)
+                            ? halve_places(f, s, place_of(a), place_of(b), rule)
+                            : halve(f, s, rule);
     return outcome(s, root, a, b, tolerance);
+}
+
+// The same solve under a two-part rule.
+template <class F>
+biseccion_result bisect_two_part(F& f, double a, double b, const two_part_rule& rule)
+{
+    solve_state s{a, b, non_negative(static_cast<double>(f(a))), false, 1};
+    const double root = by_places(a, b, rule) ? halve_places(f, s, place_of(a), place_of(b), rule)
+                                              : halve(f, s, rule);
+    return outcome(s, root, a, b, rule.absolute);
+}
+
+// Whether a tolerance takes the two-part rule: relative > 0 (up to
+// infinity), beside an absolute that is neither NaN nor -infinity.
+inline bool is_two_part(biseccion_tolerance tolerance)
+{
+    const std::uint64_t relative = bits_of(tolerance.relative);
+    return (static_cast<unsigned>(relative != 0 && relative <= infinity_bits) &
+            static_cast<unsigned>(!is_nan(tolerance.absolute)) &
+            static_cast<unsigned>(bits_of(tolerance.absolute) != (infinity_bits | sign_bit))) != 0U;
+}
+
+// The absolute tolerance that any other tolerance means: absolute, for a
+// relative of +0 or -0, and for an absolute of -infinity, under which every
+// bound is -infinity; NaN, for one pass and the status invalid, for a NaN or
+// negative relative, or a NaN absolute.
+inline double width_tolerance(biseccion_tolerance tolerance)
+{
+    const std::uint64_t relative = bits_of(tolerance.relative);
+    if ((relative & ~sign_bit) == 0 || relative <= infinity_bits) {
+        return tolerance.absolute;
+    }
+    return double_of(default_nan_bits);
 }
 
 // A callable, not owned: its address and a function that calls it, so that
@@ -594,6 +747,8 @@ struct function_ref {
 
 BISECCION_API biseccion_result bisect_referenced(function_ref f, double a, double b,
                                                  double tolerance);
+BISECCION_API biseccion_result bisect_referenced(function_ref f, double a, double b,
+                                                 biseccion_tolerance tolerance);
 
 template <class F>
 double call_referenced(void* object, double x)
@@ -620,6 +775,21 @@ biseccion_result solve(F& f, double a, double b, double tolerance)
 {
 #if BISECCION_INLINES_CALLABLES
     return bisect(f, a, b, tolerance);
+#else
+    const function_ref ref{const_cast<void*>(static_cast<const void*>(address_of(f))),
+                           &call_referenced<F>};
+    return bisect_referenced(ref, a, b, tolerance);
+#endif
+}
+
+template <class F>
+biseccion_result solve(F& f, double a, double b, biseccion_tolerance tolerance)
+{
+#if BISECCION_INLINES_CALLABLES
+    if (is_two_part(tolerance)) {
+        return bisect_two_part(f, a, b, two_part_rule{tolerance.absolute, tolerance.relative});
+    }
+    return bisect(f, a, b, width_tolerance(tolerance));
 #else
     const function_ref ref{const_cast<void*>(static_cast<const void*>(address_of(f))),
                            &call_referenced<F>};
@@ -679,6 +849,9 @@ struct batch_function_ref {
 BISECCION_API void batch_referenced(batch_function_ref f, std::size_t n, const double* a,
                                     const double* b, double tolerance, double* root,
                                     biseccion_result* result);
+BISECCION_API void batch_referenced(batch_function_ref f, std::size_t n, const double* a,
+                                    const double* b, biseccion_tolerance tolerance, double* root,
+                                    biseccion_result* result);
 
 // The name of the kernel that the library's batch solver runs in this
 // process: "avx2", "sse2" or "scalar".
@@ -710,8 +883,8 @@ struct takes_batch_callable<F, typename make_void<result_of_batch_call<F>>::type
 // pass of the batch's columns costs more than a pass of one solve.
 constexpr std::size_t fewest_batch_lanes = 4;
 
-template <class G>
-void solve_lane_by_lane(G& g, std::size_t n, const double* a, const double* b, double tolerance,
+template <class G, class Tolerance>
+void solve_lane_by_lane(G& g, std::size_t n, const double* a, const double* b, Tolerance tolerance,
                         double* root, biseccion_result* result)
 {
     for (std::size_t i = 0; i < n; ++i) {
@@ -744,6 +917,23 @@ using batch_callable_lvalue =
                               typename std::remove_reference<F>::type*,
                               typename std::remove_reference<F>::type&>::type;
 
+// The batch solve of biseccion_batch, for either kind of tolerance.
+template <class F, class Tolerance>
+void batch(F&& f, std::size_t n, const double* a, const double* b, Tolerance tolerance,
+           double* root, biseccion_result* result)
+{
+    batch_callable_lvalue<F> g = f;
+    if (n < fewest_batch_lanes) {
+        solve_lane_by_lane(g, n, a, b, tolerance, root, result);
+        return;
+    }
+    using G = typename std::remove_reference<decltype(g)>::type;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): cast back by call_batch_referenced
+    const batch_function_ref ref{const_cast<void*>(static_cast<const void*>(address_of(g))),
+                                 &call_batch_referenced<G>};
+    batch_referenced(ref, n, a, b, tolerance, root, result);
+}
+
 }  // namespace biseccion_detail
 
 // biseccion(f, a, b, tolerance) and biseccion_bracket(f, a, b, tolerance) for
@@ -763,6 +953,22 @@ double biseccion(F&& f, double a, double b, double tolerance)
 template <class F,
           typename std::enable_if<biseccion_detail::takes_callable<F>::value, int>::type = 0>
 biseccion_result biseccion_bracket(F&& f, double a, double b, double tolerance)
+{
+    static_assert(!biseccion_detail::returns_bool<F>::value, BISECCION_NO_BOOL_MESSAGE);
+    return biseccion_detail::solve(f, a, b, tolerance);
+}
+
+template <class F,
+          typename std::enable_if<biseccion_detail::takes_callable<F>::value, int>::type = 0>
+double biseccion(F&& f, double a, double b, biseccion_tolerance tolerance)
+{
+    static_assert(!biseccion_detail::returns_bool<F>::value, BISECCION_NO_BOOL_MESSAGE);
+    return biseccion_detail::solve(f, a, b, tolerance).root;
+}
+
+template <class F,
+          typename std::enable_if<biseccion_detail::takes_callable<F>::value, int>::type = 0>
+biseccion_result biseccion_bracket(F&& f, double a, double b, biseccion_tolerance tolerance)
 {
     static_assert(!biseccion_detail::returns_bool<F>::value, BISECCION_NO_BOOL_MESSAGE);
     return biseccion_detail::solve(f, a, b, tolerance);
@@ -818,20 +1024,23 @@ template <class F,
 void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b, double tolerance,
                      double* root, biseccion_result* result = nullptr)
 {
-    biseccion_detail::batch_callable_lvalue<F> g = f;
-    if (n < biseccion_detail::fewest_batch_lanes) {
-        biseccion_detail::solve_lane_by_lane(g, n, a, b, tolerance, root, result);
-        return;
-    }
-    using G = typename std::remove_reference<decltype(g)>::type;
-    const biseccion_detail::batch_function_ref ref{
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): cast back by call_batch_referenced
-        const_cast<void*>(static_cast<const void*>(biseccion_detail::address_of(g))),
-        &biseccion_detail::call_batch_referenced<G>};
-    biseccion_detail::batch_referenced(ref, n, a, b, tolerance, root, result);
+    biseccion_detail::batch(f, n, a, b, tolerance, root, result);
+}
+
+// The same, with a two-part tolerance: lane i is biseccion_bracket(f_i,
+// a[i], b[i], tolerance), each lane's bound taken at its own ends.
+template <class F,
+          typename std::enable_if<biseccion_detail::takes_batch_callable<F>::value, int>::type = 0>
+void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b,
+                     biseccion_tolerance tolerance, double* root,
+                     biseccion_result* result = nullptr)
+{
+    biseccion_detail::batch(f, n, a, b, tolerance, root, result);
 }
 
 void biseccion_batch(std::nullptr_t, std::size_t, const double*, const double*, double, double*,
                      biseccion_result* = nullptr) = delete;
+void biseccion_batch(std::nullptr_t, std::size_t, const double*, const double*, biseccion_tolerance,
+                     double*, biseccion_result* = nullptr) = delete;
 
 #endif

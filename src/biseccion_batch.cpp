@@ -97,6 +97,30 @@ bool moved_b(const lane_set& s, std::size_t k)
     return !non_negative(s.y[k]) != (s.left[k] != 0);
 }
 
+// The stopping rule of a batch call: an absolute tolerance, as a place and
+// as the bound that the vector code compares widths with (every width is
+// under infinity, as every width's place is under a NaN tolerance's), or a
+// two-part tolerance, whose bound each lane takes at its own ends.
+struct stop_rule {
+    std::int64_t tolerance_place;
+    double tolerance_bound;
+    bool two_part;
+    two_part_rule parts;
+};
+
+// Whether a lane of ends a < b and this width is narrow.
+bool narrow(const stop_rule& rule, double width, double a, double b)
+{
+    return rule.two_part ? narrow(rule.parts, width, a, b) : place_of(width) < rule.tolerance_place;
+}
+
+// Whether [a, b] is bisected in the order of the doubles, as bisect or
+// bisect_two_part chooses.
+bool takes_places(const stop_rule& rule, double a, double b)
+{
+    return rule.two_part ? by_places(a, b, rule.parts) : by_places(a, b, rule.tolerance_place);
+}
+
 // The update of one pass, given y = f(x): which end moves onto x, then the
 // next midpoint into x, and a bit in `finished` for each lane that ends.
 // Each returns whether any lane did. A lane that ends keeps in y the value
@@ -104,8 +128,8 @@ bool moved_b(const lane_set& s, std::size_t k)
 // functions below).
 struct kernels {
     const char* name;
-    bool (*halve)(lane_set& s, std::int64_t tolerance_place, double tolerance_bound);
-    bool (*places)(lane_set& s);
+    bool (*halve)(lane_set& s, const stop_rule& rule);
+    bool (*places)(lane_set& s, const stop_rule& rule);
 };
 
 // The header's loop of halving, one pass of each lane: the halved width
@@ -114,7 +138,7 @@ struct kernels {
 // next midpoint is computed either way, and the ends chosen by value, so
 // that no branch depends on the lane's data. Whole groups are updated,
 // padding included, with their bits gathered before one store.
-bool halve_scalar(lane_set& s, std::int64_t tolerance_place, double /*tolerance_bound*/)
+bool halve_scalar(lane_set& s, const stop_rule& rule)
 {
     unsigned any = 0;
     for (std::size_t base = 0; base < s.count; base += group) {
@@ -129,7 +153,7 @@ bool halve_scalar(lane_set& s, std::int64_t tolerance_place, double /*tolerance_
             const double width = width_of(a, b);
             const double next = half_width_above(a, width);
             s.x[k] = next;
-            const bool done = (static_cast<unsigned>(place_of(width) < tolerance_place) |
+            const bool done = (static_cast<unsigned>(narrow(rule, width, a, b)) |
                                static_cast<unsigned>(!strictly_inside(a, next, b))) != 0U;
             bits |= static_cast<unsigned>(done) << (k - base);
         }
@@ -140,8 +164,11 @@ bool halve_scalar(lane_set& s, std::int64_t tolerance_place, double /*tolerance_
 }
 
 // The header's loop in the order of the doubles: the ends meet as
-// neighbours, and the lane ends on its last midpoint.
-bool places_scalar(lane_set& s)
+// neighbours, or the bracket is narrow under a two-part rule, and the lane
+// ends on its last midpoint. The ends that the rule measures are the
+// doubles at the places: a zero given as -0 gives the width and the bound
+// of +0.
+bool places_scalar(lane_set& s, const stop_rule& rule)
 {
     unsigned any = 0;
     for (std::size_t base = 0; base < s.count; base += group) {
@@ -154,7 +181,10 @@ bool places_scalar(lane_set& s)
             s.pb[k] = pb;
             s.pm[k] = halfway_place(pa, pb);
             s.x[k] = double_at(s.pm[k]);
-            bits |= static_cast<unsigned>(places_between(pa, pb) <= 1) << (k - base);
+            const bool done = places_between(pa, pb) <= 1 ||
+                              (rule.two_part && narrow(rule, width_of(double_at(pa), double_at(pb)),
+                                                       double_at(pa), double_at(pb)));
+            bits |= static_cast<unsigned>(done) << (k - base);
         }
         s.finished[base / group] = static_cast<std::uint8_t>(bits);
         any |= bits;
@@ -222,9 +252,37 @@ __m128i moves_b2(const double* y, const std::uint64_t* left, std::size_t k)
 // halving_kernels for the one mode in which they would not agree with the
 // places of the doubles); their operands are finite, never NaN, so they
 // raise no flag.
+// The bound of two halving lanes of a two-part rule, at their ends: the
+// operations of bound_at, the product rounded before the sum.
+// The magnitudes are the ends with the sign bit cleared; one sign is a
+// sign bit that the ends share, and non-zero a magnitude above +0.
+__m128d two_part_bound2(__m128d a, __m128d b, __m128d absolute, __m128d relative)
+{
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d magnitude_a = _mm_andnot_pd(sign, a);
+    const __m128d magnitude_b = _mm_andnot_pd(sign, b);
+    const __m128i signs_differ = spread_sign2(_mm_castpd_si128(_mm_xor_pd(a, b)));
+    const __m128d one_sign =
+        _mm_andnot_pd(_mm_castsi128_pd(signs_differ),
+                      _mm_and_pd(_mm_cmpgt_pd(magnitude_a, zero), _mm_cmpgt_pd(magnitude_b, zero)));
+    const __m128d product =
+        rounded2(_mm_mul_pd(relative, rounded2(_mm_min_pd(magnitude_a, magnitude_b))));
+    const __m128d bound = rounded2(_mm_add_pd(absolute, product));
+    return _mm_or_pd(_mm_and_pd(one_sign, bound), _mm_andnot_pd(one_sign, absolute));
+}
+
+// The bound of an absolute tolerance, or of the two parts.
+struct bounds2 {
+    __m128d bound;
+    __m128d absolute;
+    __m128d relative;
+};
+
+template <bool TwoPart>
 __attribute__((always_inline)) inline int halve_two(double* x, double* a, double* b,
                                                     const double* y, const std::uint64_t* left,
-                                                    std::size_t k, __m128d bound)
+                                                    std::size_t k, const bounds2& bounds)
 {
     const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(x + k));
     const __m128i moves_b = moves_b2(y, left, k);
@@ -233,18 +291,22 @@ __attribute__((always_inline)) inline int halve_two(double* x, double* a, double
     const __m128d new_b = _mm_castsi128_pd(
         select2(moves_b, m, _mm_load_si128(reinterpret_cast<const __m128i*>(b + k))));
     const __m128d width = rounded2(_mm_sub_pd(new_b, new_a));
-    const __m128d narrow = _mm_cmplt_pd(width, bound);
+    const __m128d bound =
+        TwoPart ? two_part_bound2(new_a, new_b, bounds.absolute, bounds.relative) : bounds.bound;
+    const __m128d narrow_lanes = _mm_cmplt_pd(width, bound);
     const __m128d next = rounded2(_mm_add_pd(rounded2(_mm_mul_pd(width, _mm_set1_pd(0.5))), new_a));
     const __m128d outside = _mm_or_pd(_mm_cmple_pd(next, new_a), _mm_cmpge_pd(next, new_b));
     _mm_store_pd(a + k, new_a);
     _mm_store_pd(b + k, new_b);
     _mm_store_pd(x + k, next);
-    return _mm_movemask_pd(_mm_or_pd(narrow, outside));
+    return _mm_movemask_pd(_mm_or_pd(narrow_lanes, outside));
 }
 
-bool halve_sse2(lane_set& s, std::int64_t /*tolerance_place*/, double tolerance_bound)
+template <bool TwoPart>
+bool halve_sse2_with(lane_set& s, const stop_rule& rule)
 {
-    const __m128d bound = _mm_set1_pd(tolerance_bound);
+    const bounds2 bounds{_mm_set1_pd(rule.tolerance_bound), _mm_set1_pd(rule.parts.absolute),
+                         _mm_set1_pd(rule.parts.relative)};
     double* const x = s.x;
     double* const a = s.a;
     double* const b = s.b;
@@ -254,12 +316,17 @@ bool halve_sse2(lane_set& s, std::int64_t /*tolerance_place*/, double tolerance_
     const std::size_t count = s.count;
     unsigned any = 0;
     for (std::size_t k = 0; k < count; k += group) {
-        const int low = halve_two(x, a, b, y, left, k, bound);
-        const int high = halve_two(x, a, b, y, left, k + 2, bound);
+        const int low = halve_two<TwoPart>(x, a, b, y, left, k, bounds);
+        const int high = halve_two<TwoPart>(x, a, b, y, left, k + 2, bounds);
         finished[k / group] = static_cast<std::uint8_t>(low | high << 2);
         any |= finished[k / group];
     }
     return any != 0;
+}
+
+bool halve_sse2(lane_set& s, const stop_rule& rule)
+{
+    return rule.two_part ? halve_sse2_with<true>(s, rule) : halve_sse2_with<false>(s, rule);
 }
 
 // One group of lanes in the order of the doubles at k: two vectors of two.
@@ -294,8 +361,13 @@ __attribute__((always_inline)) inline int places_two(double* x, std::int64_t* pa
     return _mm_movemask_pd(_mm_castsi128_pd(done));
 }
 
-bool places_sse2(lane_set& s)
+// A two-part rule also measures the widths of the lanes, in the scalar
+// code: the vector code would need the doubles at both places.
+bool places_sse2(lane_set& s, const stop_rule& rule)
 {
+    if (rule.two_part) {
+        return places_scalar(s, rule);
+    }
     double* const x = s.x;
     std::int64_t* const pa = s.pa;
     std::int64_t* const pb = s.pb;
@@ -361,10 +433,34 @@ __attribute__((target("avx2"))) __m256i moves_b4(const double* y, const std::uin
     return _mm256_xor_si256(_mm256_or_si256(nan, below_zero), load4(left, k));
 }
 
-__attribute__((target("avx2"))) bool halve_avx2(lane_set& s, std::int64_t /*tolerance_place*/,
-                                                double tolerance_bound)
+// The bound of four halving lanes of a two-part rule, at their ends, as in
+// two_part_bound2; the tests of the magnitudes are integer compares.
+__attribute__((target("avx2"))) __m256d two_part_bound4(__m256d a, __m256d b, __m256d absolute,
+                                                        __m256d relative)
 {
-    const __m256d bound = _mm256_set1_pd(tolerance_bound);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sign = _mm256_set1_epi64x(static_cast<long long>(sign_bit));
+    const __m256i magnitude_a = _mm256_andnot_si256(sign, _mm256_castpd_si256(a));
+    const __m256i magnitude_b = _mm256_andnot_si256(sign, _mm256_castpd_si256(b));
+    const __m256i signs_differ =
+        _mm256_cmpgt_epi64(zero, _mm256_xor_si256(_mm256_castpd_si256(a), _mm256_castpd_si256(b)));
+    const __m256i one_sign =
+        _mm256_andnot_si256(signs_differ, _mm256_and_si256(_mm256_cmpgt_epi64(magnitude_a, zero),
+                                                           _mm256_cmpgt_epi64(magnitude_b, zero)));
+    const __m256i smaller =
+        select4(_mm256_cmpgt_epi64(magnitude_a, magnitude_b), magnitude_b, magnitude_a);
+    const __m256d product =
+        rounded4(_mm256_mul_pd(relative, rounded4(_mm256_castsi256_pd(smaller))));
+    const __m256d bound = rounded4(_mm256_add_pd(absolute, product));
+    return _mm256_blendv_pd(absolute, bound, _mm256_castsi256_pd(one_sign));
+}
+
+template <bool TwoPart>
+__attribute__((target("avx2"))) bool halve_avx2_with(lane_set& s, const stop_rule& rule)
+{
+    const __m256d tolerance_bound = _mm256_set1_pd(rule.tolerance_bound);
+    const __m256d absolute = _mm256_set1_pd(rule.parts.absolute);
+    const __m256d relative = _mm256_set1_pd(rule.parts.relative);
     const __m256d half = _mm256_set1_pd(0.5);
     double* const x = s.x;
     double* const a = s.a;
@@ -380,7 +476,9 @@ __attribute__((target("avx2"))) bool halve_avx2(lane_set& s, std::int64_t /*tole
         const __m256d new_a = _mm256_castsi256_pd(select4(moves_b, load4(a, k), m));
         const __m256d new_b = _mm256_castsi256_pd(select4(moves_b, m, load4(b, k)));
         const __m256d width = rounded4(_mm256_sub_pd(new_b, new_a));
-        const __m256d narrow = _mm256_cmp_pd(width, bound, _CMP_LT_OQ);
+        const __m256d bound =
+            TwoPart ? two_part_bound4(new_a, new_b, absolute, relative) : tolerance_bound;
+        const __m256d narrow_lanes = _mm256_cmp_pd(width, bound, _CMP_LT_OQ);
         const __m256d next = rounded4(_mm256_add_pd(rounded4(_mm256_mul_pd(width, half)), new_a));
         const __m256d outside = _mm256_or_pd(_mm256_cmp_pd(next, new_a, _CMP_LE_OQ),
                                              _mm256_cmp_pd(next, new_b, _CMP_GE_OQ));
@@ -388,15 +486,23 @@ __attribute__((target("avx2"))) bool halve_avx2(lane_set& s, std::int64_t /*tole
         _mm256_store_pd(b + k, new_b);
         _mm256_store_pd(x + k, next);
         finished[k / group] =
-            static_cast<std::uint8_t>(_mm256_movemask_pd(_mm256_or_pd(narrow, outside)));
+            static_cast<std::uint8_t>(_mm256_movemask_pd(_mm256_or_pd(narrow_lanes, outside)));
         any |= finished[k / group];
     }
     _mm256_zeroupper();
     return any != 0;
 }
 
-__attribute__((target("avx2"))) bool places_avx2(lane_set& s)
+__attribute__((target("avx2"))) bool halve_avx2(lane_set& s, const stop_rule& rule)
 {
+    return rule.two_part ? halve_avx2_with<true>(s, rule) : halve_avx2_with<false>(s, rule);
+}
+
+__attribute__((target("avx2"))) bool places_avx2(lane_set& s, const stop_rule& rule)
+{
+    if (rule.two_part) {
+        return places_scalar(s, rule);
+    }
     const __m256i one = _mm256_set1_epi64x(1);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i sign = _mm256_set1_epi64x(static_cast<long long>(sign_bit));
@@ -588,8 +694,8 @@ struct batch_call {
     batch_function_ref f;
     const double* a;
     const double* b;
-    double tolerance;
-    std::int64_t tolerance_place;
+    double tolerance;  // an absolute tolerance, or a two-part one's absolute
+    stop_rule rule;
     double* root;
     biseccion_result* result;
     // NOLINTEND(misc-non-private-member-variables-in-classes)
@@ -623,9 +729,9 @@ struct batch_call {
 void finish_halving(const batch_call& call, const lane_set& s, std::size_t k)
 {
     const std::size_t lane = s.lane[k];
-    const bool narrow = place_of(width_of(s.a[k], s.b[k])) < call.tolerance_place;
-    const double root =
-        pick(narrow, pick(moved_b(s, k), s.b[k], s.a[k]), onto_bracket(s.a[k], s.x[k], s.b[k]));
+    const bool narrow_lane = narrow(call.rule, width_of(s.a[k], s.b[k]), s.a[k], s.b[k]);
+    const double root = pick(narrow_lane, pick(moved_b(s, k), s.b[k], s.a[k]),
+                             onto_bracket(s.a[k], s.x[k], s.b[k]));
     const bool seen = bits_of(s.b[k]) != bits_of(call.b[lane]);
     const solve_state state{s.a[k], s.b[k], s.left[k] == 0, seen, 1 + s.passes};
     call.finish(lane, state, root);
@@ -735,7 +841,7 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
         const double a0 = a[lane];
         const double b0 = b[lane];
         const std::uint64_t left = left_column(start.y[j]);
-        if (by_places(a0, b0, tolerance_place)) {
+        if (takes_places(rule, a0, b0)) {
             const std::size_t k = places.count++;
             places.pa[k] = place_of(a0);
             places.pb[k] = place_of(b0);
@@ -767,15 +873,12 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
         }
     }
     const kernels& pass = process_kernels();
-    // The bound that the vector code compares widths with: every width is
-    // under infinity, as every width's place is under a NaN tolerance's.
-    const double tolerance_bound = is_nan(tolerance) ? double_of(infinity_bits) : tolerance;
     while (halving.count + places.count > 0) {
         if (halving.count > 0) {
             evaluate(halving);
             ++halving.passes;
             const kernels& kernel = halving_kernels(pass);
-            if (kernel.halve(halving, tolerance_place, tolerance_bound)) {
+            if (kernel.halve(halving, rule)) {
                 sweep(
                     halving, [&](std::size_t i) { finish_halving(*this, halving, i); },
                     [&](std::size_t from, std::size_t to) { move_halving(halving, from, to); });
@@ -784,12 +887,24 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
         if (places.count > 0) {
             evaluate(places);
             ++places.passes;
-            if (pass.places(places)) {
+            if (pass.places(places, rule)) {
                 sweep(
                     places, [&](std::size_t i) { finish_places(*this, places, i); },
                     [&](std::size_t from, std::size_t to) { move_places(places, from, to); });
             }
         }
+    }
+}
+
+// Solves the chunks of a call, with one workspace.
+void solve_chunks(const batch_call& call, std::size_t n)
+{
+    if (n == 0) {
+        return;
+    }
+    workspace w(std::min(n, chunk));
+    for (std::size_t first = 0; first < n; first += chunk) {
+        call.solve_chunk(w, first, std::min(chunk, n - first));
     }
 }
 
@@ -805,14 +920,21 @@ const char* biseccion_detail::batch_kernel()
 void biseccion_detail::batch_referenced(batch_function_ref f, std::size_t n, const double* a,
                                         const double* b, double tolerance, double* root,
                                         biseccion_result* result)
+{
+    const double width_bound = is_nan(tolerance) ? double_of(infinity_bits) : tolerance;
+    const stop_rule rule{tolerance_place_of(tolerance), width_bound, false, {}};
+    solve_chunks({f, a, b, tolerance, rule, root, result}, n);
+}
+
+void biseccion_detail::batch_referenced(batch_function_ref f, std::size_t n, const double* a,
+                                        const double* b, biseccion_tolerance tolerance,
+                                        double* root, biseccion_result* result)
 // NOLINTEND(readability-non-const-parameter)
 {
-    if (n == 0) {
+    if (!is_two_part(tolerance)) {
+        batch_referenced(f, n, a, b, width_tolerance(tolerance), root, result);
         return;
     }
-    const batch_call call{f, a, b, tolerance, tolerance_place_of(tolerance), root, result};
-    workspace w(std::min(n, chunk));
-    for (std::size_t first = 0; first < n; first += chunk) {
-        call.solve_chunk(w, first, std::min(chunk, n - first));
-    }
+    const stop_rule rule{0, 0.0, true, {tolerance.absolute, tolerance.relative}};
+    solve_chunks({f, a, b, tolerance.absolute, rule, root, result}, n);
 }

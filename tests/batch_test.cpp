@@ -85,7 +85,8 @@ double value(const Lane& lane, double x)
     return 0.0;
 }
 
-Solve single_solve(const Lane& lane, double tolerance)
+template <class Tolerance>
+Solve single_solve(const Lane& lane, Tolerance tolerance)
 {
     Solve s{};
     s.result = biseccion_bracket(
@@ -153,7 +154,8 @@ struct BatchSolves {
     int calls_of_f = 0;
 };
 
-BatchSolves batch_solve(const std::vector<Lane>& lanes, double tolerance)
+template <class Tolerance>
+BatchSolves batch_solve(const std::vector<Lane>& lanes, Tolerance tolerance)
 {
     const std::size_t n = lanes.size();
     std::vector<double> a(n);
@@ -176,7 +178,8 @@ BatchSolves batch_solve(const std::vector<Lane>& lanes, double tolerance)
 }
 
 // Every lane against its single solve.
-void expect_single_solves(const std::vector<Lane>& lanes, double tolerance)
+template <class Tolerance>
+void expect_single_solves(const std::vector<Lane>& lanes, Tolerance tolerance)
 {
     const BatchSolves batch = batch_solve(lanes, tolerance);
     EXPECT_EQ(batch.faults, std::vector<std::string>{});
@@ -279,6 +282,34 @@ TEST_P(BatchTolerance, FreshBracketsAreTheirSingleSolves)
 INSTANTIATE_TEST_SUITE_P(Biseccion, BatchTolerance,
                          testing::Values(1e-9, 1e-300, 0x1.8p-54, 1.0, 0.0, -1.0, -0.0, tiniest,
                                          inf, -inf, not_a_number));
+
+// Two-part tolerances: lanes of both methods, bounds of one sign and across
+// 0, a negative absolute, infinite parts and the invalid forms. With
+// relative > 0, no solve makes more than 65 calls.
+class BatchTwoPartTolerance : public testing::TestWithParam<biseccion_tolerance> {};
+
+TEST_P(BatchTwoPartTolerance, EveryLaneIsItsSingleSolve)
+{
+    std::vector<Lane> lanes = edge_lanes();
+    const std::vector<Lane> fresh = fresh_lanes(300, 4);
+    lanes.insert(lanes.end(), fresh.begin(), fresh.end());
+    expect_single_solves(lanes, GetParam());
+    if (GetParam().relative > 0.0) {
+        for (const Lane& lane : lanes) {
+            EXPECT_LE(single_solve(lane, GetParam()).result.evaluations, 65)
+                << "[" << lane.a << ", " << lane.b << "]";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Biseccion, BatchTwoPartTolerance,
+    testing::Values(biseccion_tolerance{1e-9, 1e-12}, biseccion_tolerance{0.0, 0x1p-50},
+                    biseccion_tolerance{1e-300, 1e-10}, biseccion_tolerance{-1e-3, 1e-6},
+                    biseccion_tolerance{0.0, 0.5}, biseccion_tolerance{inf, 1e-12},
+                    biseccion_tolerance{-inf, 1e-12}, biseccion_tolerance{0.0, inf},
+                    biseccion_tolerance{1e-9, -0.0}, biseccion_tolerance{not_a_number, 1e-12},
+                    biseccion_tolerance{1e-9, -1e-12}, biseccion_tolerance{1e-9, not_a_number}));
 
 // Sizes around the vector widths and the chunk of 1,024 lanes solved at a
 // time, with lanes of every kind.
@@ -457,6 +488,7 @@ TEST(Batch, SubnormalsFlushedToZeroKeepEverySolveWithinItsBracket)
     const std::vector<Lane> lanes = edge_lanes();
     for (const double tolerance : {1e-9, 0.0, 1e-310}) {
         expect_single_solves(lanes, tolerance);
+        expect_single_solves(lanes, biseccion_tolerance{tolerance, 1e-12});
         for (const Lane& lane : lanes) {
             if (std::isfinite(lane.a) && std::isfinite(lane.b) && lane.a <= lane.b) {
                 EXPECT_TRUE(stays_within(single_solve(lane, tolerance), lane.a, lane.b))
