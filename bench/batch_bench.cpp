@@ -1,5 +1,6 @@
-// Many brackets at once: 1,024 fresh brackets, of the program's cubic and
-// of sin x - c with c per lane, solved once as a loop of single solves
+// Many brackets at once: 1,024 fresh brackets, of the program's cubic (at
+// an absolute tolerance and at a relative one) and of sin x - c with c per
+// lane, solved once as a loop of single solves
 // given a capturing lambda, and once through biseccion_batch in batches of
 // a given number of lanes, with the kernel that the library chose (the
 // label; set BISECCION_MAX_ISA to time another). Eight sets of brackets
@@ -28,8 +29,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double tolerance = 1e-9;
 
 // Many brackets: their ends, c for the sine, and the root that the single
 // solve biseccion_bracket finds in each, which the rows must reproduce.
@@ -65,7 +64,8 @@ std::vector<Lanes> fresh_lanes()
         }
         for (std::size_t i = 0; i < lanes_per_set; ++i) {
             lanes.single_root.push_back(
-                biseccion_bracket(Case::single(lanes, i), lanes.a[i], lanes.b[i], tolerance).root);
+                biseccion_bracket(Case::single(lanes, i), lanes.a[i], lanes.b[i], Case::tolerance)
+                    .root);
         }
     }
     return all;
@@ -76,6 +76,7 @@ std::vector<Lanes> fresh_lanes()
 // lanes from first on: the call's lane j is the set's lane first + j.
 struct BatchCubic {
     static constexpr bool sine = false;
+    static constexpr double tolerance = 1e-9;
     static auto single(const Lanes& /*lanes*/, std::size_t /*i*/)
     {
         const Cubic p = coefficients();
@@ -94,6 +95,7 @@ struct BatchCubic {
 
 struct BatchSine {
     static constexpr bool sine = true;
+    static constexpr double tolerance = 1e-9;
     static auto single(const Lanes& lanes, std::size_t i)
     {
         const double c = lanes.c[i];
@@ -108,6 +110,11 @@ struct BatchSine {
             }
         };
     }
+};
+
+// The cubic to twelve significant digits, with a relative tolerance alone.
+struct BatchCubicRelative : BatchCubic {
+    static constexpr biseccion_tolerance tolerance{0.0, 1e-12};
 };
 
 std::uint64_t bits_of(double x)
@@ -157,7 +164,7 @@ void loop_of_single_solves(benchmark::State& state)
         const Lanes& lanes = all[set];
         double* root = roots[set].data();
         for (std::size_t i = 0; i < lanes_per_set; ++i) {
-            root[i] = biseccion(Case::single(lanes, i), lanes.a[i], lanes.b[i], tolerance);
+            root[i] = biseccion(Case::single(lanes, i), lanes.a[i], lanes.b[i], Case::tolerance);
         }
         benchmark::DoNotOptimize(root);
         benchmark::ClobberMemory();
@@ -181,7 +188,7 @@ void batch(benchmark::State& state)
         for (std::size_t first = 0; first < lanes_per_set; first += width) {
             const std::size_t n = std::min(width, lanes_per_set - first);
             const auto f = Case::batch(lanes, first);
-            biseccion_batch(f, n, lanes.a.data() + first, lanes.b.data() + first, tolerance,
+            biseccion_batch(f, n, lanes.a.data() + first, lanes.b.data() + first, Case::tolerance,
                             root + first);
         }
         benchmark::DoNotOptimize(root);
@@ -194,6 +201,8 @@ void batch(benchmark::State& state)
 
 BENCHMARK_TEMPLATE(loop_of_single_solves, BatchCubic);
 BENCHMARK_TEMPLATE(batch, BatchCubic)->Arg(1024)->Arg(4)->Arg(3)->Arg(2)->Arg(1);
+BENCHMARK_TEMPLATE(loop_of_single_solves, BatchCubicRelative);
+BENCHMARK_TEMPLATE(batch, BatchCubicRelative)->Arg(1024)->Arg(4);
 BENCHMARK_TEMPLATE(loop_of_single_solves, BatchSine);
 BENCHMARK_TEMPLATE(batch, BatchSine)->Arg(1024)->Arg(4)->Arg(3)->Arg(2)->Arg(1);
 

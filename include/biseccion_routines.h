@@ -676,7 +676,9 @@ inline bool by_places(double a, double b, const two_part_rule& rule)
     if (!finite_and_ordered(a, b) || places_between(place_of(a), place_of(b)) <= 1) {
         return false;
     }
-    const double reach = rounded(rounded(width_of(a, b)) * 0x1p-62);
+    // 2^-62, exactly: C++11 has no hexadecimal floating literals.
+    constexpr double two_to_the_minus_62 = 1.0 / 4611686018427387904.0;
+    const double reach = rounded(rounded(width_of(a, b)) * two_to_the_minus_62);
     return place_of(bound_at(rule, a, b)) <= place_of(reach);
 }
 

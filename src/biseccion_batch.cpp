@@ -204,12 +204,12 @@ constexpr kernels scalar_kernels{"scalar", halve_scalar, places_scalar};
 // operations, never with a floating-point compare: those raise the invalid
 // flag on a signalling NaN (and, but for the few quiet ones, on any NaN),
 // which f may well return, and under denormals-are-zero, which f may set
-// at any call, they read a negative subnormal as -0. The halving code
-// places the width and the midpoint, which are never NaN, by compares (see
-// halving_kernels); the order of the doubles is integer code throughout.
-// Only the width and the midpoint are floating-point arithmetic, the same
-// operations as the single solve's, in whatever mode the process is in at
-// the time.
+// at any call, they read a negative subnormal as -0. Widths, bounds and
+// halving midpoints, which are never NaN, are compared by the processor
+// (see pass_kernels); the places of the order of the doubles are integers.
+// Only the width, the bound and the midpoint are floating-point arithmetic,
+// the same operations as the single solve's, in whatever mode the process
+// is in at the time.
 
 // Vector barriers: the value passes through a register the compiler cannot
 // see into, so no multiply and add on either side of it are fused.
@@ -249,7 +249,7 @@ __m128i moves_b2(const double* y, const std::uint64_t* left, std::size_t k)
 
 // One group of halving lanes at k: two vectors of two. The width and the
 // midpoint are placed by the processor's ordered compares (see
-// halving_kernels for the one mode in which they would not agree with the
+// pass_kernels for the one mode in which they would not agree with the
 // places of the doubles); their operands are finite, never NaN, so they
 // raise no flag.
 // The bound of two halving lanes of a two-part rule, at their ends: the
@@ -329,13 +329,25 @@ bool halve_sse2(lane_set& s, const stop_rule& rule)
     return rule.two_part ? halve_sse2_with<true>(s, rule) : halve_sse2_with<false>(s, rule);
 }
 
+// The doubles at two places: the magnitude, negated back for a negative
+// place, under the sign bit.
+__m128i double_at2(__m128i place)
+{
+    const __m128i negative = spread_sign2(place);
+    const __m128i magnitude = _mm_sub_epi64(_mm_xor_si128(place, negative), negative);
+    return _mm_or_si128(magnitude,
+                        _mm_and_si128(negative, _mm_set1_epi64x(static_cast<long long>(sign_bit))));
+}
+
 // One group of lanes in the order of the doubles at k: two vectors of two.
-__attribute__((always_inline)) inline int places_two(double* x, std::int64_t* pa, std::int64_t* pb,
-                                                     std::int64_t* pm, const double* y,
-                                                     const std::uint64_t* left, std::size_t k)
+// Under a two-part rule a lane also ends when the width between the
+// doubles at its places is under the bound at them.
+template <bool TwoPart>
+__attribute__((always_inline)) inline int
+places_two(double* x, std::int64_t* pa, std::int64_t* pb, std::int64_t* pm, const double* y,
+           const std::uint64_t* left, std::size_t k, const bounds2& bounds)
 {
     const __m128i one = _mm_set1_epi64x(1);
-    const __m128i sign = _mm_set1_epi64x(static_cast<long long>(sign_bit));
     const __m128i moves_b = moves_b2(y, left, k);
     const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(pm + k));
     const __m128i new_a =
@@ -346,14 +358,17 @@ __attribute__((always_inline)) inline int places_two(double* x, std::int64_t* pa
     // lowest bit, in both halves of the 64-bit lane.
     const __m128i gap = _mm_sub_epi64(new_b, new_a);
     const __m128i zero_halves = _mm_cmpeq_epi32(_mm_andnot_si128(one, gap), _mm_setzero_si128());
-    const __m128i done =
+    __m128i done =
         _mm_and_si128(zero_halves, _mm_shuffle_epi32(zero_halves, _MM_SHUFFLE(2, 3, 0, 1)));
+    if (TwoPart) {
+        const __m128d at_a = _mm_castsi128_pd(double_at2(new_a));
+        const __m128d at_b = _mm_castsi128_pd(double_at2(new_b));
+        const __m128d width = rounded2(_mm_sub_pd(at_b, at_a));
+        const __m128d bound = two_part_bound2(at_a, at_b, bounds.absolute, bounds.relative);
+        done = _mm_or_si128(done, _mm_castpd_si128(_mm_cmplt_pd(width, bound)));
+    }
     const __m128i next = _mm_add_epi64(new_a, _mm_srli_epi64(gap, 1));
-    // The double at a place: the magnitude, negated back for a negative
-    // place, under the sign bit.
-    const __m128i negative = spread_sign2(next);
-    const __m128i magnitude = _mm_sub_epi64(_mm_xor_si128(next, negative), negative);
-    const __m128i at = _mm_or_si128(magnitude, _mm_and_si128(negative, sign));
+    const __m128i at = double_at2(next);
     _mm_store_si128(reinterpret_cast<__m128i*>(pa + k), new_a);
     _mm_store_si128(reinterpret_cast<__m128i*>(pb + k), new_b);
     _mm_store_si128(reinterpret_cast<__m128i*>(pm + k), next);
@@ -361,13 +376,11 @@ __attribute__((always_inline)) inline int places_two(double* x, std::int64_t* pa
     return _mm_movemask_pd(_mm_castsi128_pd(done));
 }
 
-// A two-part rule also measures the widths of the lanes, in the scalar
-// code: the vector code would need the doubles at both places.
-bool places_sse2(lane_set& s, const stop_rule& rule)
+template <bool TwoPart>
+bool places_sse2_with(lane_set& s, const stop_rule& rule)
 {
-    if (rule.two_part) {
-        return places_scalar(s, rule);
-    }
+    const bounds2 bounds{_mm_set1_pd(rule.tolerance_bound), _mm_set1_pd(rule.parts.absolute),
+                         _mm_set1_pd(rule.parts.relative)};
     double* const x = s.x;
     std::int64_t* const pa = s.pa;
     std::int64_t* const pb = s.pb;
@@ -378,12 +391,17 @@ bool places_sse2(lane_set& s, const stop_rule& rule)
     const std::size_t count = s.count;
     unsigned any = 0;
     for (std::size_t k = 0; k < count; k += group) {
-        const int low = places_two(x, pa, pb, pm, y, left, k);
-        const int high = places_two(x, pa, pb, pm, y, left, k + 2);
+        const int low = places_two<TwoPart>(x, pa, pb, pm, y, left, k, bounds);
+        const int high = places_two<TwoPart>(x, pa, pb, pm, y, left, k + 2, bounds);
         finished[k / group] = static_cast<std::uint8_t>(low | high << 2);
         any |= finished[k / group];
     }
     return any != 0;
+}
+
+bool places_sse2(lane_set& s, const stop_rule& rule)
+{
+    return rule.two_part ? places_sse2_with<true>(s, rule) : places_sse2_with<false>(s, rule);
 }
 
 constexpr kernels sse2_kernels{"sse2", halve_sse2, places_sse2};
@@ -498,14 +516,23 @@ __attribute__((target("avx2"))) bool halve_avx2(lane_set& s, const stop_rule& ru
     return rule.two_part ? halve_avx2_with<true>(s, rule) : halve_avx2_with<false>(s, rule);
 }
 
-__attribute__((target("avx2"))) bool places_avx2(lane_set& s, const stop_rule& rule)
+// The doubles at four places, as double_at2.
+__attribute__((target("avx2"))) __m256i double_at4(__m256i place)
 {
-    if (rule.two_part) {
-        return places_scalar(s, rule);
-    }
+    const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), place);
+    const __m256i magnitude = _mm256_sub_epi64(_mm256_xor_si256(place, negative), negative);
+    return _mm256_or_si256(
+        magnitude,
+        _mm256_and_si256(negative, _mm256_set1_epi64x(static_cast<long long>(sign_bit))));
+}
+
+template <bool TwoPart>
+__attribute__((target("avx2"))) bool places_avx2_with(lane_set& s, const stop_rule& rule)
+{
     const __m256i one = _mm256_set1_epi64x(1);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i sign = _mm256_set1_epi64x(static_cast<long long>(sign_bit));
+    const __m256d absolute = _mm256_set1_pd(rule.parts.absolute);
+    const __m256d relative = _mm256_set1_pd(rule.parts.relative);
     double* const x = s.x;
     std::int64_t* const pa = s.pa;
     std::int64_t* const pb = s.pb;
@@ -521,11 +548,17 @@ __attribute__((target("avx2"))) bool places_avx2(lane_set& s, const stop_rule& r
         const __m256i new_a = select4(moves_b, load4(pa, k), m);
         const __m256i new_b = select4(moves_b, m, load4(pb, k));
         const __m256i gap = _mm256_sub_epi64(new_b, new_a);
-        const __m256i done = _mm256_cmpeq_epi64(_mm256_andnot_si256(one, gap), zero);
+        __m256i done = _mm256_cmpeq_epi64(_mm256_andnot_si256(one, gap), zero);
+        if (TwoPart) {
+            const __m256d at_a = _mm256_castsi256_pd(double_at4(new_a));
+            const __m256d at_b = _mm256_castsi256_pd(double_at4(new_b));
+            const __m256d width = rounded4(_mm256_sub_pd(at_b, at_a));
+            const __m256d bound = two_part_bound4(at_a, at_b, absolute, relative);
+            done =
+                _mm256_or_si256(done, _mm256_castpd_si256(_mm256_cmp_pd(width, bound, _CMP_LT_OQ)));
+        }
         const __m256i next = _mm256_add_epi64(new_a, _mm256_srli_epi64(gap, 1));
-        const __m256i negative = _mm256_cmpgt_epi64(zero, next);
-        const __m256i magnitude = _mm256_sub_epi64(_mm256_xor_si256(next, negative), negative);
-        const __m256i at = _mm256_or_si256(magnitude, _mm256_and_si256(negative, sign));
+        const __m256i at = double_at4(next);
         store4(pa, k, new_a);
         store4(pb, k, new_b);
         store4(pm, k, next);
@@ -536,6 +569,11 @@ __attribute__((target("avx2"))) bool places_avx2(lane_set& s, const stop_rule& r
     }
     _mm256_zeroupper();
     return any != 0;
+}
+
+__attribute__((target("avx2"))) bool places_avx2(lane_set& s, const stop_rule& rule)
+{
+    return rule.two_part ? places_avx2_with<true>(s, rule) : places_avx2_with<false>(s, rule);
 }
 
 constexpr kernels avx2_kernels{"avx2", halve_avx2, places_avx2};
@@ -577,12 +615,13 @@ const kernels& process_kernels()
     return chosen;
 }
 
-// The kernels for a halving pass. The vector code places the width and the
-// midpoint by the processor's compares, which agree with the places of the
-// doubles in every mode but one: denormals-are-zero, which reads subnormal
-// operands as zero. f may set it at any call, so the mode is read after
-// each, and a pass in that mode runs the scalar code.
-const kernels& halving_kernels(const kernels& chosen)
+// The kernels for a pass. The vector code compares widths with bounds, and
+// places halving midpoints between the ends, by the processor's compares,
+// which agree with the places of the doubles in every mode but one:
+// denormals-are-zero, which reads subnormal operands as zero. f may set it
+// at any call, so the mode is read after each, and a pass in that mode
+// runs the scalar code.
+const kernels& pass_kernels(const kernels& chosen)
 {
 #if BISECCION_X86_KERNELS
     if (reads_subnormals_as_zero()) {
@@ -877,7 +916,7 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
         if (halving.count > 0) {
             evaluate(halving);
             ++halving.passes;
-            const kernels& kernel = halving_kernels(pass);
+            const kernels& kernel = pass_kernels(pass);
             if (kernel.halve(halving, rule)) {
                 sweep(
                     halving, [&](std::size_t i) { finish_halving(*this, halving, i); },
@@ -887,7 +926,8 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
         if (places.count > 0) {
             evaluate(places);
             ++places.passes;
-            if (pass.places(places, rule)) {
+            const kernels& kernel = pass_kernels(pass);
+            if (kernel.places(places, rule)) {
                 sweep(
                     places, [&](std::size_t i) { finish_places(*this, places, i); },
                     [&](std::size_t from, std::size_t to) { move_places(places, from, to); });

@@ -235,6 +235,7 @@ std::vector<Lane> edge_lanes()
         {Shape::cubic, 0.0},        {Shape::sine, 0.25},    {Shape::cube, 0.5},
         {Shape::identity, 1e-100},  {Shape::constant, 0.0}, {Shape::signed_zeros, 0.0},
         {Shape::nan_above, 1e-200}, {Shape::falling, -1.5}, {Shape::falling, 0.0},
+        {Shape::falling, 1.2},
     };
     std::vector<Lane> lanes;
     for (const auto& e : ends) {
@@ -284,7 +285,9 @@ INSTANTIATE_TEST_SUITE_P(Biseccion, BatchTolerance,
                                          inf, -inf, not_a_number));
 
 // Two-part tolerances: lanes of both methods, bounds of one sign and across
-// 0, a negative absolute, infinite parts and the invalid forms. With
+// 0, a negative absolute, infinite parts and the invalid forms. Widths equal
+// to their bounds run another pass: {0, 0.5} halving [1, 2], where 1.2 - x
+// moves b onto 1.5, and {-1, 1} by places, where a moves onto 1.5. With
 // relative > 0, no solve makes more than 65 calls.
 class BatchTwoPartTolerance : public testing::TestWithParam<biseccion_tolerance> {};
 
@@ -306,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
     Biseccion, BatchTwoPartTolerance,
     testing::Values(biseccion_tolerance{1e-9, 1e-12}, biseccion_tolerance{0.0, 0x1p-50},
                     biseccion_tolerance{1e-300, 1e-10}, biseccion_tolerance{-1e-3, 1e-6},
-                    biseccion_tolerance{0.0, 0.5}, biseccion_tolerance{inf, 1e-12},
+                    biseccion_tolerance{0.0, 0.5}, biseccion_tolerance{0.0, 1.0},
+                    biseccion_tolerance{-1.0, 1.0}, biseccion_tolerance{inf, 1e-12},
                     biseccion_tolerance{-inf, 1e-12}, biseccion_tolerance{0.0, inf},
                     biseccion_tolerance{1e-9, -0.0}, biseccion_tolerance{not_a_number, 1e-12},
                     biseccion_tolerance{1e-9, -1e-12}, biseccion_tolerance{1e-9, not_a_number}));
