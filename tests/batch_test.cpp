@@ -616,7 +616,7 @@ TEST_P(NaNMidpoint, HasTheSameBitsInEverySingleSolve)
     const NaNCase& c = GetParam();
     const double a = double_from_bits(c.a);
     const double b = double_from_bits(c.b);
-    const Calls expected_calls = {c.a, c.midpoint};
+    const Calls expected_calls = {bits_of(a), c.midpoint};
     Calls points;
     const auto f = [&points](double x) {
         points.push_back(bits_of(x));
@@ -634,7 +634,7 @@ TEST_P(NaNMidpoint, HasTheSameBitsInEveryBatch)
     const NaNCase& c = GetParam();
     const double a = double_from_bits(c.a);
     const double b = double_from_bits(c.b);
-    const Calls expected_calls = {c.a, c.midpoint};
+    const Calls expected_calls = {bits_of(a), c.midpoint};
     for (const std::size_t n : {1, 4}) {
         for (const Solve& s :
              batch_solve(std::vector<Lane>(n, {a, b, Shape::identity, 0.0}), 1e-9).solves) {
