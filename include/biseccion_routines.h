@@ -176,9 +176,10 @@ struct biseccion_tolerance {
 //    root, bracket and status as biseccion(f, a, b, t).
 //  - With relative > 0, a call makes at most 65 calls of f, for any input.
 //    Where halving reaches the bound within 64 passes (the smallest bound
-//    over the bracket, absolute alone where it holds 0, is above its width
-//    times 2^-62), the solve halves; elsewhere it bisects in the order of
-//    the doubles, and stops at the same bound or on neighbouring doubles.
+//    over the bracket, absolute alone where it holds 0, is infinite or
+//    above its width times 2^-62), the solve halves; elsewhere it bisects
+//    in the order of the doubles, and stops at the same bound or on
+//    neighbouring doubles.
 //    A bracketed solve thus ends on a bracket narrower than the bound at its
 //    own ends, or on neighbouring doubles, and where a and b have one sign
 //    the root lies within about absolute + relative * |r| of the change r.
@@ -670,7 +671,8 @@ inline bool by_places(double a, double b, std::int64_t tolerance_place)
 // not reach the bound within 64 passes. The bound over the bracket is
 // smallest at the end nearer to zero, or is absolute where the bracket
 // holds 0; halving reaches it within 64 passes when it lies above the width
-// times 2^-62, since each pass halves the width to within a rounding.
+// times 2^-62, since each pass halves the width to within a rounding, and
+// in one pass when it is infinite, whatever the width.
 inline bool by_places(double a, double b, const two_part_rule& rule)
 {
     if (!finite_and_ordered(a, b) || places_between(place_of(a), place_of(b)) <= 1) {
@@ -679,7 +681,8 @@ inline bool by_places(double a, double b, const two_part_rule& rule)
     // 2^-62, exactly: C++11 has no hexadecimal floating literals.
     constexpr double two_to_the_minus_62 = 1.0 / 4611686018427387904.0;
     const double reach = rounded(rounded(width_of(a, b)) * two_to_the_minus_62);
-    return place_of(bound_at(rule, a, b)) <= place_of(reach);
+    const double smallest = bound_at(rule, a, b);
+    return !is_infinite(smallest) && place_of(smallest) <= place_of(reach);
 }
 
 // What a solve of [a, b] that ended in the state s, on root, found.

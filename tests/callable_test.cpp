@@ -508,9 +508,12 @@ std::vector<FoundTwoPart> two_part_cases()
          below_one_and_a_half, below_one_and_a_half, 1.5, 53, S::bracketed},
         {"minus_infinity_absolute_runs_to_neighbours", minus_one_and_a_half, 1.0, 2.0,
          {-inf, 1e-12}, below_one_and_a_half, below_one_and_a_half, 1.5, 53, S::bracketed},
-        // An infinite bound: one pass.
+        // An infinite bound: one pass, which halves, also where the width
+        // overflows: -largest / 2 + largest / 4.
         {"infinite_relative_makes_one_pass", minus_one_and_a_half, 1.0, 2.0, {0.0, inf},
          1.5, 1.0, 1.5, 2, S::bracketed},
+        {"infinite_absolute_halves_an_overflowing_width", identity, -largest, largest / 2,
+         {inf, 1e-12}, -largest / 4, -largest / 4, largest / 2, 2, S::unconfirmed},
         {"nan_relative_is_invalid", minus_one_and_a_half, 1.0, 2.0, {1e-9, not_a_number},
          1.5, 1.0, 2.0, 2, S::invalid},
         {"negative_relative_is_invalid", minus_one_and_a_half, 1.0, 2.0, {1e-9, -1e-12},
