@@ -123,10 +123,12 @@ source_package_files() {
 }
 
 step_source_package() {
-    step "the source package, from a checkout with build trees and from a clean one"
+    step "the source package, from a checkout with build trees, from clean ones, and in folders named like build trees"
     local clean dirty
     clean=$(mktemp -d)/biseccion
-    dirty=$(mktemp -d)/biseccion
+    # A checkout in a folder whose name the exclusions take for a build
+    # tree's, which they must leave whole.
+    dirty=$(mktemp -d)/build-biseccion
     git clone -q "$root" "$clean" && git clone -q "$root" "$dirty"
     # The Quick start's first command, and the other trees the README's
     # commands and CI make.
@@ -139,6 +141,15 @@ step_source_package() {
     # dpkg-source's default exclusions take .gitignore too.
     git ls-files | grep -v '\.gitignore$' | sort | comm -23 - build-ci/source-clean.txt | grep . &&
         fail "files missing from the source package"
+    # Clean checkouts in folders named as the other exclusions.
+    local name other
+    for name in obj-biseccion corpus; do
+        other=$(mktemp -d)/$name
+        git clone -q "$root" "$other"
+        source_package_files "$other" | diff build-ci/source-clean.txt - ||
+            fail "the source package made in a folder named $name"
+        rm -rf "$(dirname "$other")"
+    done
     rm -rf "$(dirname "$clean")" "$(dirname "$dirty")"
 }
 
