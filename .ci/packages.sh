@@ -124,6 +124,8 @@ source_package_files() {
 
 step_source_package() {
     step "the source package, from a checkout with build trees, from clean ones, and in folders named like build trees"
+    # debian/rules clean runs dh.
+    need debhelper
     local clean dirty
     clean=$(mktemp -d)/biseccion
     # A checkout in a folder whose name the exclusions take for a build
