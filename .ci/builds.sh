@@ -99,22 +99,10 @@ step_other_architectures() {
     # As a package build for another architecture would, with no emulator
     # and Debian's libgtest-dev:arm64: the toolchain file finds the
     # multiarch package, and the tests are listed when they run, so the
-    # build needs no emulator.
+    # build needs no emulator. The arm64 architecture and its package stay
+    # in a scratch root.
     step "aarch64-gcc, cross-built with Debian's arm64 GoogleTest and without an emulator"
-    local foreign
-    foreign=$(dpkg --print-foreign-architectures)
-    if ! grep -qx arm64 <<<"$foreign"; then
-        dpkg --add-architecture arm64
-        apt_updated=no
-    fi
-    need libgtest-dev:arm64
-    cmake -S . -B build-ci/aarch64-no-emulator -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="" \
-        -DBISECCION_BUILD_BENCHMARK=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-    grep -qx 'GTest_DIR:PATH=/usr/lib/aarch64-linux-gnu/cmake/GTest' build-ci/aarch64-no-emulator/CMakeCache.txt ||
-        fail "the toolchain file did not find libgtest-dev:arm64"
-    cmake --build build-ci/aarch64-no-emulator >/dev/null || fail "the cross build without an emulator"
+    in_scratch_root cross_build_with_debian_googletest
 
     # name | compiler | CMake arguments
     local targets=(
@@ -166,4 +154,24 @@ step_other_architectures() {
         printf '%s: ' "$name"
         run_callables "$dir/callables" "$where" "${runner[@]}" || fail "callables on $name"
     done
+}
+
+# cross_build_with_debian_googletest: the aarch64 build against Debian's
+# libgtest-dev:arm64, which needs the arm64 architecture in dpkg; run in a
+# scratch root.
+cross_build_with_debian_googletest() {
+    local foreign
+    foreign=$(dpkg --print-foreign-architectures)
+    if ! grep -qx arm64 <<<"$foreign"; then
+        dpkg --add-architecture arm64
+        apt_updated=no
+    fi
+    need libgtest-dev:arm64
+    cmake -S . -B build-ci/aarch64-no-emulator -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="" \
+        -DBISECCION_BUILD_BENCHMARK=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+    grep -qx 'GTest_DIR:PATH=/usr/lib/aarch64-linux-gnu/cmake/GTest' build-ci/aarch64-no-emulator/CMakeCache.txt ||
+        fail "the toolchain file did not find libgtest-dev:arm64"
+    cmake --build build-ci/aarch64-no-emulator >/dev/null || fail "the cross build without an emulator"
 }

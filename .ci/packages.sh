@@ -23,7 +23,7 @@ make_packages() {
 
 step_packages() {
     step "packages: the README's .debs, lintian, reproducibility"
-    need build-essential debhelper cmake libgtest-dev lintian
+    need build-essential debhelper cmake libgtest-dev lintian autopkgtest g++-11
     local arch version first second
     arch=$(dpkg --print-architecture)
     version=$(dpkg-parsechangelog -l debian/changelog -S Version)
@@ -87,6 +87,15 @@ step_packages() {
         fail "the packaged library holds link-time bytecode"
     build_caller build-ci/caller-unpacked -DCMAKE_PREFIX_PATH="$unpacked/usr"
     build-ci/caller-unpacked/caller && build-ci/caller-unpacked/cubic
+    in_scratch_root installed_packages "$program" "$dev" "$first"
+}
+
+# installed_packages PROGRAM DEV SOURCE: the packages installed (in a
+# scratch root, by in_scratch_root), the program and its man page, the
+# pkg-config callers of the system's folders, and the autopkgtests of the
+# checkout SOURCE against them.
+installed_packages() {
+    local program=$1 dev=$2 source=$3
     apt-get install -y -q "$program" "$dev" >/dev/null
     /usr/bin/biseccion | cmp - "$expected"
     MANWIDTH=80 man biseccion | grep -q 'no se pudo escribir el informe' || fail "man biseccion"
@@ -97,11 +106,9 @@ step_packages() {
     for compiler in g++ g++-11 clang++; do
         pkg_config_caller "" $compiler
     done
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q biseccion libbiseccion-dev >/dev/null
 
-    # The autopkgtests, against the built packages, on this machine.
-    need autopkgtest
-    autopkgtest "$program" "$dev" "$first" -- null >build-ci/autopkgtest.log 2>&1 || {
+    # The autopkgtests, against the built packages, where they are installed.
+    autopkgtest "$program" "$dev" "$source" -- null >build-ci/autopkgtest.log 2>&1 || {
         cat build-ci/autopkgtest.log
         fail "autopkgtest"
     }
@@ -112,7 +119,6 @@ step_packages() {
         cat build-ci/autopkgtest.log
         fail "$passed of the 3 autopkgtests passed"
     }
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q biseccion libbiseccion-dev >/dev/null
 }
 
 # The files of the source package made in DIR, a checkout, one per line.
