@@ -2,7 +2,7 @@
 # aarch64, armhf and i386.
 
 # name | compiler | build type | CMAKE_CXX_FLAGS | CMAKE_CXX_FLAGS_RELEASE
-# | tests skipped. The README's build above is g++ Release. -march=native
+# | tests skipped. The Quick start's build is g++ Release. -march=native
 # gives the compiler FMA on this machine, so those builds prove that
 # contraction stays off; the suite checks the report byte for byte in each.
 # A program linked with -Ofast flushes subnormals to zero, and skips exactly
@@ -85,11 +85,11 @@ step_other_architectures() {
             build-ci/x87-inline.log || fail "$compiler -m32 -DBISECCION_INLINES_CALLABLES=1: $(cat build-ci/x87-inline.log)"
     done
 
-    # aarch64 as the README gives it, with warnings as errors.
-    step "aarch64-gcc, the README's cross-build"
+    # aarch64 as docs/reproducibility.md gives it, with warnings as errors.
+    step "aarch64-gcc, the cross-build of docs/reproducibility.md"
     local commands
-    commands=$(readme_block cross-build)
-    [ -n "$commands" ] || fail "no cross-build commands in the README"
+    commands=$(doc_block docs/reproducibility.md cross-build)
+    [ -n "$commands" ] || fail "no cross-build commands in docs/reproducibility.md"
     rm -rf build-gtest-aarch64 build-aarch64
     bash -euo pipefail -c "${commands//-DBISECCION_BUILD_BENCHMARK=OFF/-DBISECCION_BUILD_BENCHMARK=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON}" |
         tee build-ci/aarch64.log

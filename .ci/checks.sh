@@ -1,11 +1,11 @@
-# Sourced by .ci/run: the benchmark commands, the trace and its figure,
+# Sourced by .ci/run: the benchmark commands and table, the trace and its figure,
 # valgrind, the formatting, the static analysers and a bounded fuzz run.
 
 step_benchmark() {
-    step "the README's benchmark commands"
+    step "the benchmark commands of docs/benchmarks.md"
     local commands
-    commands=$(readme_block benchmark)
-    [ -n "$commands" ] || fail "no benchmark commands in the README"
+    commands=$(doc_block docs/benchmarks.md benchmark)
+    [ -n "$commands" ] || fail "no benchmark commands in docs/benchmarks.md"
     # A short run: this checks the commands and the evaluations, not speed.
     bash -euo pipefail -c "${commands//--benchmark_repetitions=10/--benchmark_min_time=0.01}" \
         >build-ci/benchmark.txt
@@ -22,7 +22,7 @@ step_benchmark() {
 }
 
 step_trace() {
-    step "the trace example, the README's excerpt and the figure"
+    step "the trace example, the excerpt in docs/guide.md and the figure"
     need gnuplot-nox
     local trace=build/examples/biseccion_trace
     "$trace" >build-ci/trace.txt
@@ -44,20 +44,20 @@ step_trace() {
 
     # The excerpt: the table's first lines, a line "...", and its last lines
     # up to the summary.
-    readme_block "trace excerpt" >build-ci/excerpt.txt
+    doc_block docs/guide.md "trace excerpt" >build-ci/excerpt.txt
     local head_lines tail_lines end
     head_lines=$(grep -n -m1 -x '\.\.\.' build-ci/excerpt.txt | cut -d: -f1) ||
-        fail "no '...' in the README's excerpt"
+        fail "no '...' in the excerpt of docs/guide.md"
     tail_lines=$(($(wc -l <build-ci/excerpt.txt) - head_lines))
     end=$(grep -n -m1 '^passes: ' build-ci/trace.txt | cut -d: -f1)
     {
         head -n $((head_lines - 1)) build-ci/trace.txt
         echo "..."
         head -n "$end" build-ci/trace.txt | tail -n "$tail_lines"
-    } | cmp - build-ci/excerpt.txt || fail "the README's excerpt is not the trace"
+    } | cmp - build-ci/excerpt.txt || fail "the excerpt of docs/guide.md is not the trace"
 
-    grep -qF "biseccion_trace --csv > docs/trace.csv && gnuplot -e \"csv='docs/trace.csv'\" docs/trace.gp > docs/trace.svg" README.md ||
-        fail "the README's figure command"
+    grep -qF "biseccion_trace --csv > docs/trace.csv && gnuplot -e \"csv='docs/trace.csv'\" docs/trace.gp > docs/trace.svg" docs/guide.md ||
+        fail "the figure command of docs/guide.md"
     # The figure's data are the trace's: the points are compared, not the
     # bytes that one version of gnuplot draws them as. The script still
     # draws the four series from them.

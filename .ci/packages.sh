@@ -1,4 +1,4 @@
-# Sourced by .ci/run: the Debian packages as the README makes them, and the
+# Sourced by .ci/run: the Debian packages as docs/packaging.md makes them, and the
 # relocatable and source archives.
 
 # package_field DEB FIELD: a field of a package's control file.
@@ -6,23 +6,30 @@ package_field() {
     dpkg-deb -f "$1" "$2"
 }
 
-# make_packages DIR: the README's package block, run in DIR (a clone of this
-# checkout), which leaves the packages in DIR/build-package.
+# The package block of docs/packaging.md: its last line installs the
+# packages it made.
+package_block() {
+    local commands
+    commands=$(doc_block docs/packaging.md package)
+    [[ $commands == *$'\n'"apt-get install -y ./build-package/"* ]] ||
+        fail "no package block that ends with its install line in docs/packaging.md"
+    echo "$commands"
+}
+
+# make_packages DIR: the package block but its install line, run in DIR (a
+# clone of this checkout), which leaves the packages in DIR/build-package.
 make_packages() {
     local commands
-    commands=$(readme_block package)
-    [ -n "$commands" ] || fail "no packaging commands in the README"
+    commands=$(package_block)
     git clone -q "$root" "$1"
-    # CI runs as root, and may have no sudo; the install line comes later.
-    (cd "$1" && bash -euo pipefail -c "$(grep -v '^sudo apt install' <<<"${commands//sudo /}")" \
-        >"$1.log" 2>&1) || {
+    (cd "$1" && bash -euo pipefail -c "${commands%$'\n'*}" >"$1.log" 2>&1) || {
         tail -n 40 "$1.log"
-        fail "the README's package block"
+        fail "the package block of docs/packaging.md"
     }
 }
 
 step_packages() {
-    step "packages: the README's .debs, lintian, reproducibility"
+    step "packages: the .debs of docs/packaging.md, lintian, reproducibility"
     need build-essential debhelper cmake libgtest-dev lintian autopkgtest g++-11
     local arch version first second
     arch=$(dpkg --print-architecture)
@@ -90,13 +97,17 @@ step_packages() {
     in_scratch_root installed_packages "$program" "$dev" "$first"
 }
 
-# installed_packages PROGRAM DEV SOURCE: the packages installed (in a
-# scratch root, by in_scratch_root), the program and its man page, the
-# pkg-config callers of the system's folders, and the autopkgtests of the
-# checkout SOURCE against them.
+# installed_packages PROGRAM DEV SOURCE: the packages PROGRAM and DEV, made
+# in the checkout SOURCE, installed by the package block's last line (in a
+# scratch root, by in_scratch_root); the program and its man page, the
+# pkg-config callers of the system's folders, and SOURCE's autopkgtests
+# against them.
 installed_packages() {
-    local program=$1 dev=$2 source=$3
-    apt-get install -y -q "$program" "$dev" >/dev/null
+    local program=$1 dev=$2 source=$3 install_line
+    install_line=$(package_block | tail -n 1)
+    (cd "$source" && DEBIAN_FRONTEND=noninteractive bash -euo pipefail -c "$install_line") >/dev/null
+    [ "$(dpkg-query -W -f='${Version}\n' biseccion libbiseccion-dev | sort -u)" = \
+        "$(package_field "$program" Version)" ] || fail "the package block installed other packages"
     /usr/bin/biseccion | cmp - "$expected"
     MANWIDTH=80 man biseccion | grep -q 'no se pudo escribir el informe' || fail "man biseccion"
     # pkg-config ends its flags with a space.
@@ -187,12 +198,15 @@ step_archives() {
         -DBISECCION_BUILD_BENCHMARK=OFF >/dev/null
     cmake --build "$dir-usr" >/dev/null
     cmake --install "$dir-usr" --prefix "$moved" >/dev/null
-    pc_file=$(find "$moved" -name biseccion.pc)
-    local libdir
-    libdir=$(PKG_CONFIG_PATH="$(dirname "$pc_file")" pkg-config --variable=libdir biseccion)
-    [ "$(realpath "$libdir")" = "$(realpath "$(dirname "$(dirname "$pc_file")")")" ] ||
+    # docs/packaging.md's PKG_CONFIG_PATH finds it in the multiarch folder.
+    local pc_path libdir
+    pc_path=$(documented_pkg_config_path "$moved" "$dir-usr")
+    [[ $pc_path == */lib/$(dpkg-architecture -q DEB_HOST_MULTIARCH)/pkgconfig ]] ||
+        fail "a build for /usr put its .pc in $pc_path"
+    libdir=$(PKG_CONFIG_PATH="$pc_path" pkg-config --variable=libdir biseccion)
+    [ "$(realpath "$libdir")" = "$(realpath "$(dirname "$pc_path")")" ] ||
         fail "the .pc installed with --prefix gives libdir $libdir"
-    pkg_config_caller "$(dirname "$pc_file")"
+    pkg_config_caller "$pc_path"
 
     # The sources, from a checkout whose path holds /build/.
     local checkout
