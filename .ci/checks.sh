@@ -1,6 +1,23 @@
 # Sourced by .ci/run: the benchmark commands and table, the trace and its figure,
 # valgrind, the formatting, the static analysers and a bounded fuzz run.
 
+# table_form FILE: the rows of FILE's Markdown tables, with each figure (a
+# time or a ratio) and each batch kernel's name in place of its value.
+table_form() {
+    awk -F '|' '/^\|/ {
+        row = "|"
+        for (i = 2; i < NF; i++) {
+            cell = $i
+            gsub(/^ +| +$/, "", cell)
+            if (cell ~ /^[0-9][0-9.,]* (ns|µs)$/) cell = "TIME"
+            else if (cell ~ /^[0-9]+\.[0-9]+$/) cell = "RATIO"
+            else if (cell ~ /^(avx2|sse2|scalar)$/) cell = "KERNEL"
+            row = row " " cell " |"
+        }
+        print row
+    }' "$1"
+}
+
 step_benchmark() {
     step "the benchmark commands of docs/benchmarks.md"
     local commands
@@ -19,6 +36,20 @@ step_benchmark() {
             grep -q "$expected_line" build-ci/benchmark.txt || fail "benchmark: no '$expected_line'"
         done
     done
+
+    # bench/table.sh prints the tables of docs/benchmarks.md, row for row
+    # but for the figures, which say what they were measured on.
+    need jq
+    bench/table.sh build-bench 1 --benchmark_min_time=0.01 >build-ci/table.md
+    cat build-ci/table.md
+    table_form build-ci/table.md >build-ci/table-form.txt
+    table_form docs/benchmarks.md >build-ci/docs-table-form.txt
+    [ "$(wc -l <build-ci/table-form.txt)" -ge 12 ] || fail "bench/table.sh printed no whole tables"
+    if grep -vxF -f build-ci/docs-table-form.txt build-ci/table-form.txt; then
+        fail "bench/table.sh prints rows that docs/benchmarks.md does not show"
+    fi
+    grep -qE '^biseccion [0-9]+\.[0-9]+\.[0-9]+, .*cores visible; medians of [0-9]+ repetitions\.$' \
+        docs/benchmarks.md || fail "docs/benchmarks.md does not say what its figures were measured on"
 }
 
 step_trace() {
