@@ -6,7 +6,7 @@
 # gives the compiler FMA on this machine, so those builds prove that
 # contraction stays off; the suite checks the report byte for byte in each.
 # A program linked with -Ofast flushes subnormals to zero, and skips exactly
-# the 13 cases whose results or values lie among them.
+# the 16 cases whose results or values lie among them.
 sanitizers='-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer'
 configurations=(
     "gcc-release-native|g++|Release|-march=native|-O3|0"
@@ -14,8 +14,8 @@ configurations=(
     "clang-release|clang++|Release|||0"
     "gcc-fast-math|g++|Release|-ffast-math||0"
     "clang-fast-math|clang++|Release|-ffast-math||0"
-    "gcc-ofast-native|g++|Release|-march=native|-Ofast|13"
-    "clang-ofast-native|clang++|Release|-march=native|-Ofast|13"
+    "gcc-ofast-native|g++|Release|-march=native|-Ofast|16"
+    "clang-ofast-native|clang++|Release|-march=native|-Ofast|16"
     "gcc-debug|g++|Debug|||0"
     "clang-debug-sanitizers|clang++|Debug|$sanitizers||0"
 )

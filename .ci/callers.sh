@@ -25,10 +25,16 @@ step_install_and_callers() {
     ! nm -C --defined-only "$archive" | grep -qw 'pol' || fail "the library defines pol"
     ! objdump -h "$archive" | grep -q '\.gnu\.lto_' || fail "the library holds link-time bytecode"
 
-    # The header stays light.
-    local lines
-    lines=$(echo '#include <biseccion_routines.h>' | g++ -std=c++17 -I"$prefix/include" -x c++ -E - | wc -l)
-    [ "$lines" -le 8000 ] || fail "the header preprocesses to $lines lines"
+    # The header stays light, and compiles, at every standard it is used
+    # from.
+    local lines standard
+    for standard in c++11 c++17 c++20 c++23; do
+        lines=$(echo '#include <biseccion_routines.h>' | g++ -std=$standard -I"$prefix/include" -x c++ -E - | wc -l)
+        [ "$lines" -le 8000 ] || fail "the header preprocesses to $lines lines at $standard"
+        echo '#include <biseccion_routines.h>' |
+            g++ -std=$standard -Wall -Wextra -Wpedantic -Werror -I"$prefix/include" -x c++ -fsyntax-only - ||
+            fail "the header at $standard"
+    done
 
     # docs/packaging.md shows the caller's real files.
     for file in tests/caller/CMakeLists.txt tests/caller/main.cpp; do

@@ -23,10 +23,25 @@ step_benchmark() {
     local commands
     commands=$(doc_block docs/benchmarks.md benchmark)
     [ -n "$commands" ] || fail "no benchmark commands in docs/benchmarks.md"
-    # A short run: this checks the commands and the evaluations, not speed.
+    # A short run: this checks the commands, the evaluations and the roots,
+    # not speed. A row whose roots differ from the single solves' is an
+    # error, and the benchmark then exits with 1.
     bash -euo pipefail -c "${commands//--benchmark_repetitions=10/--benchmark_min_time=0.01}" \
-        >build-ci/benchmark.txt
+        >build-ci/benchmark.txt || {
+        cat build-ci/benchmark.txt
+        fail "benchmark: a command failed, or a row found its roots wrong"
+    }
     cat build-ci/benchmark.txt
+    ! grep -q 'ERROR OCCURRED' build-ci/benchmark.txt || fail "benchmark: a row reported an error"
+    local case width
+    for case in BatchCubic BatchSine; do
+        grep -q "^loop_of_single_solves<$case> " build-ci/benchmark.txt ||
+            fail "benchmark: no loop_of_single_solves<$case> row"
+        for width in 1024 4 3 2 1; do
+            grep -q "^batch<$case>/$width .*brackets=1024" build-ci/benchmark.txt ||
+                fail "benchmark: no batch<$case>/$width row"
+        done
+    done
     local given expected_line
     for given in AsPointer AsLambda; do
         for expected_line in "CubicCase, $given, WithBiseccion>.*evaluations=33" \
@@ -139,9 +154,16 @@ step_analysers_and_fuzz() {
         cat build-ci/clang-tidy.log
         fail "clang-tidy"
     }
-    cppcheck --project="$dir/compile_commands.json" --library=googletest --std=c++17 \
-        --enable=warning,style,performance,portability --inline-suppr \
+    # The compile commands carry none of the compiler's predefined macros:
+    # cppcheck is given the x86-64 ones, so that it checks the vector
+    # kernels, and every other configuration as well. Once more over the
+    # library's sources alone, without the project's commands.
+    local cppcheck_options=(--library=googletest --std=c++17 --platform=unix64
+        --enable=warning,style,performance,portability --inline-suppr
         --suppress=missingIncludeSystem --error-exitcode=1 --quiet
+        -D__GNUC__ -D__x86_64__ --force)
+    cppcheck --project="$dir/compile_commands.json" "${cppcheck_options[@]}"
+    cppcheck -Iinclude "${cppcheck_options[@]}" src/
 
     step "bounded fuzz run"
     cmake --build "$dir" --target biseccion_fuzz

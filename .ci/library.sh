@@ -16,10 +16,14 @@ step_shared_library() {
     readelf -d "$library" | grep -q 'SONAME.*\[libbiseccion\.so\.2\]' || fail "the SONAME"
     nm -D --defined-only "$library" | awk '{print $3}' | c++filt | sort >build-ci/exports.txt
     printf '%s\n' 'biseccion(double (*)(double), double, double, double)' \
+        'biseccion(double (*)(double), double, double, biseccion_tolerance)' \
         'biseccion_bracket(double (*)(double), double, double, double)' \
+        'biseccion_bracket(double (*)(double), double, double, biseccion_tolerance)' \
         'biseccion_detail::bisect_referenced(biseccion_detail::function_ref, double, double, double)' \
+        'biseccion_detail::bisect_referenced(biseccion_detail::function_ref, double, double, biseccion_tolerance)' \
         'biseccion_detail::batch_kernel()' \
-        'biseccion_detail::batch_referenced(biseccion_detail::batch_function_ref, unsigned long, double const*, double const*, double, double*, biseccion_result*)' |
+        'biseccion_detail::batch_referenced(biseccion_detail::batch_function_ref, unsigned long, double const*, double const*, double, double*, biseccion_result*)' \
+        'biseccion_detail::batch_referenced(biseccion_detail::batch_function_ref, unsigned long, double const*, double const*, biseccion_tolerance, double*, biseccion_result*)' |
         sort | diff - build-ci/exports.txt || fail "the shared library's exports"
     local caller=build-ci/caller-shared
     build_caller "$caller" -DCMAKE_PREFIX_PATH="$prefix_shared"

@@ -4,7 +4,8 @@
 // values for the two classes (among them -0, +infinity and NaN). Every call
 // is checked against the properties of check_solve. The input's bracket and
 // five made from it are then solved as the lanes of one batch, and each
-// lane must make the calls and get the bits of its single solve.
+// lane must make the calls and get the bits of its single solve, at the
+// input's tolerance and at the two-part tolerance {tolerance, c}.
 
 #include "solve_check.h"
 #include "solve_record.h"
@@ -76,15 +77,17 @@ constexpr std::size_t input_size = offsetof(Input, values) + sizeof(Input::value
 constexpr std::array<double, 4> non_negative_values = {1.0, 0.0, -0.0, inf};
 constexpr std::array<double, 4> negative_values = {-1.0, not_a_number, -inf, -tiniest};
 
-// The same double, any NaN matching any NaN.
+// The same double, NaNs by their bits too: the solver decides them.
 bool same_bits(double x, double y)
 {
-    return bits_of(x) == bits_of(y) || (std::isnan(x) && std::isnan(y));
+    return bits_of(x) == bits_of(y);
 }
 
 // The batch of lanes made from the input: its bracket, reversed, split at
-// c, mirrored, and closed onto neighbours; each against its single solve.
-std::string check_batch(const Input& in)
+// c, mirrored, and closed onto neighbours; each against its single solve,
+// at the tolerance given (the input's, or a two-part one).
+template <class Tolerance>
+std::string check_batch(const Input& in, Tolerance tolerance)
 {
     const std::array<std::pair<double, double>, 6> ends = {{
         {in.a, in.b},
@@ -110,7 +113,7 @@ std::string check_batch(const Input& in)
                 y[j] = fuzzed(x[j]);
             }
         },
-        ends.size(), a.data(), b.data(), in.tolerance, root.data(), result.data());
+        ends.size(), a.data(), b.data(), tolerance, root.data(), result.data());
     for (std::size_t i = 0; i < ends.size(); ++i) {
         Calls single_calls;
         const biseccion_result single = biseccion_bracket(
@@ -118,7 +121,7 @@ std::string check_batch(const Input& in)
                 single_calls.push_back(bits_of(x));
                 return fuzzed(x);
             },
-            a.at(i), b.at(i), in.tolerance);
+            a.at(i), b.at(i), tolerance);
         const biseccion_result& r = result.at(i);
         const bool same = same_bits(r.root, single.root) && same_bits(r.lower, single.lower) &&
                           same_bits(r.upper, single.upper) && r.evaluations == single.evaluations &&
@@ -164,7 +167,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string failure =
         check_solve(counted<fuzzed>, in.a, in.b, in.tolerance, changes_known ? &changes : nullptr);
     if (failure.empty()) {
-        failure = check_batch(in);
+        failure = check_batch(in, in.tolerance);
+    }
+    // The same lanes at the two-part tolerance {tolerance, c}: c of every
+    // sign and class, so that the invalid forms come too. With relative > 0
+    // no solve makes more than 65 calls.
+    const biseccion_tolerance two_part{in.tolerance, in.c};
+    if (failure.empty()) {
+        failure = check_batch(in, two_part);
+    }
+    if (failure.empty() && in.c > 0.0) {
+        const int evaluations = biseccion_bracket(fuzzed, in.a, in.b, two_part).evaluations;
+        if (evaluations > 65) {
+            failure = std::to_string(evaluations) + " calls at a relative tolerance";
+        }
     }
     if (!failure.empty()) {
         std::cerr << failure << std::endl;

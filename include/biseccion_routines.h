@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
-#include <utility>
 #if !defined(__GNUC__)
 #include <memory>
 #endif
@@ -90,16 +89,32 @@
 //    midpoint between neighbouring ends is a tie that rounds to even, onto
 //    one of them. In the order of the doubles it is the double below b.
 //  - A NaN end, a NaN tolerance or a reversed bracket (b < a) make exactly one
-//    pass and return its midpoint (NaN for a NaN end or an infinite left end).
+//    pass and return its midpoint. That is NaN for a NaN end or an infinite
+//    left end, with bits decided from the ends', the same on every
+//    processor: b's NaN, quieted, when b is NaN, else a's, else the NaN
+//    0xfff8000000000000.
 //  - The same arguments give the same calls of f and the same result, bit for
 //    bit, whatever f is given as and whatever the caller's compiler and
 //    flags, fast-math flags and FMA targets included (see
 //    BISECCION_INLINES_CALLABLES). Two things outside the header's reach
-//    change them: a process that flushes subnormals to zero (a program
-//    linked with -ffast-math or -Ofast on x86), whose narrowest bracket is
-//    one of normal doubles, and #pragma GCC target("fpmath=387") before the
+//    change them. One is a process that flushes subnormals to zero (a
+//    program linked with -Ofast, or -ffast-math, on x86), whose arithmetic
+//    reads subnormal ends as zero and cannot halve below the normal doubles:
+//    there, too, every call and the result lie within finite ends, but
+//    brackets and results among the subnormals differ from another
+//    process's. The other is #pragma GCC target("fpmath=387") before the
 //    #include, which computes the header's code on the x87 unit while every
 //    macro still describes SSE2.
+//
+// The floating-point environment. The solve assumes round-to-nearest and
+// exceptions masked. It reads no mode and takes no decision from a
+// floating-point compare, so f may set or clear flush-to-zero and
+// denormals-are-zero at any call, and each later pass computes in the new
+// mode. The flags that a solve's own arithmetic may raise are inexact,
+// underflow (subnormal midpoints and widths) and overflow (b - a of finite
+// ends of opposite signs that is wider than the largest double, before the
+// halved ends are taken instead); never invalid, since none of its
+// operations takes a value of f or a NaN.
 //
 // Nothing is reported: no error value, no exception of its own, every call
 // returns a double; biseccion_bracket says what was found. An exception
@@ -141,6 +156,45 @@ struct biseccion_result {
 BISECCION_API biseccion_result biseccion_bracket(double (*f)(double), double a, double b,
                                                  double tolerance);
 biseccion_result biseccion_bracket(std::nullptr_t, double, double, double) = delete;
+
+// A tolerance of two parts, for roots of any magnitude: a bracket is narrow
+// enough once its width falls under absolute + relative * min(|a|, |b|),
+// where its ends a and b are non-zero and of one sign, or under absolute
+// alone, where the bracket holds 0 or ends on it.
+struct biseccion_tolerance {
+    double absolute;  // a width
+    double relative;  // times the smaller magnitude of the ends
+};
+
+// biseccion(f, a, b, tolerance) and biseccion_bracket(f, a, b, tolerance)
+// with a two-part tolerance: the method and the guarantees above, with this
+// stopping rule. After each pass, another runs while b - a >= the bound at
+// the bracket's ends, ordered as doubles are, each operation of the bound
+// rounded on its own, so that its bits too are the same whatever the
+// caller's flags.
+//  - {t, 0} and {t, -0} are the tolerance t: for every t, the same calls,
+//    root, bracket and status as biseccion(f, a, b, t).
+//  - With relative > 0, a call makes at most 65 calls of f, for any input.
+//    Where halving reaches the bound within 64 passes (the smallest bound
+//    over the bracket, absolute alone where it holds 0, is above its width
+//    times 2^-62), the solve halves; elsewhere it bisects in the order of
+//    the doubles, and stops at the same bound or on neighbouring doubles.
+//    A bracketed solve thus ends on a bracket narrower than the bound at its
+//    own ends, or on neighbouring doubles, and where a and b have one sign
+//    the root lies within about absolute + relative * |r| of the change r.
+//  - A negative absolute subtracts from the relative part: where the bound
+//    is not positive no width falls under it, and the solve runs on to
+//    neighbouring doubles, as it does everywhere for an absolute of
+//    -infinity.
+//  - Invalid: a NaN relative, a negative one (but -0), or a NaN absolute
+//    beside a relative other than zero. The solve then makes one pass, as for
+//    a NaN tolerance, and biseccion_bracket says invalid.
+BISECCION_API double biseccion(double (*f)(double), double a, double b,
+                               biseccion_tolerance tolerance);
+BISECCION_API biseccion_result biseccion_bracket(double (*f)(double), double a, double b,
+                                                 biseccion_tolerance tolerance);
+double biseccion(std::nullptr_t, double, double, biseccion_tolerance) = delete;
+biseccion_result biseccion_bracket(std::nullptr_t, double, double, biseccion_tolerance) = delete;
 
 // The method, written once: the library's routines and the templates below
 // all run bisect. Whatever a caller's flags, each of its decisions is taken
@@ -240,6 +294,13 @@ inline std::uint64_t bits_of(double x)
     return bits;
 }
 
+inline double double_of(std::uint64_t bits)
+{
+    double x = 0.0;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
 // NaN: all exponent bits set and a mantissa that is not zero.
 inline bool is_nan(double x)
 {
@@ -287,10 +348,7 @@ inline double double_at(std::int64_t place)
 {
     // Places lie within the doubles' +-0x7ff0000000000000, so -place fits.
     const auto magnitude = static_cast<std::uint64_t>(place >= 0 ? place : -place);
-    const std::uint64_t bits = place >= 0 ? magnitude : magnitude | sign_bit;
-    double x = 0.0;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
+    return double_of(place >= 0 ? magnitude : magnitude | sign_bit);
 }
 
 // The place of the spacing of doubles just above the finite magnitude at
@@ -319,6 +377,20 @@ inline std::int64_t smallest_spacing(std::int64_t pa, std::int64_t pb)
     return 1;
 }
 
+// The number of places from pa up to pb >= pa. It can exceed the largest
+// int64 (from -DBL_MAX to DBL_MAX), not the largest uint64.
+inline std::uint64_t places_between(std::int64_t pa, std::int64_t pb)
+{
+    return static_cast<std::uint64_t>(pb) - static_cast<std::uint64_t>(pa);
+}
+
+// The place halfway from pa up to pb >= pa: the halved gap fits an int64
+// again, and unsigned division rounds it toward pa.
+inline std::int64_t halfway_place(std::int64_t pa, std::int64_t pb)
+{
+    return pa + static_cast<std::int64_t>(places_between(pa, pb) / 2);
+}
+
 // The width b - a, rounded.
 inline double width_of(double a, double b)
 {
@@ -333,13 +405,41 @@ inline double half_width_above(double a, double width)
     return rounded(rounded(width * 0.5) + rounded(a));
 }
 
-// The first halving pass's midpoint, from any ends. b - a can only overflow
-// for finite ends of opposite signs; halving each end first is then exact
-// and their sum cannot overflow.
+constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 51U;
+// The NaN that x86 makes of an invalid operation, such as infinity minus
+// infinity.
+constexpr std::uint64_t default_nan_bits = 0xfff8000000000000U;
+
+// The midpoint of a bracket whose left end is not finite or whose right end
+// is NaN: NaN, with bits decided here rather than by the processor, which
+// picks one of two NaN operands by their order in the instruction (the
+// compiler's choice) and makes a NaN of its own that differs between x86
+// and ARM. b's NaN, quieted, when b is NaN; else a's; else, for an infinite
+// a, the default NaN. These are the bits that the plain arithmetic gives on
+// x86 with b - a computed first, and no operation is done, so no flag is
+// raised.
+inline double nan_midpoint(double a, double b)
+{
+    if (is_nan(b)) {
+        return double_of(bits_of(b) | quiet_bit);
+    }
+    if (is_nan(a)) {
+        return double_of(bits_of(a) | quiet_bit);
+    }
+    return double_of(default_nan_bits);
+}
+
+// The first halving pass's midpoint, from any ends. With a finite a and a b
+// that is not NaN, the arithmetic gives a number: b itself for an infinite b.
+// b - a can only overflow for finite ends of opposite signs; halving each
+// end first is then exact and their sum cannot overflow.
 inline double halfway(double a, double b)
 {
+    if (!is_finite(a) || is_nan(b)) {
+        return nan_midpoint(a, b);
+    }
     const double width = width_of(a, b);
-    if (is_infinite(width) && is_finite(a) && is_finite(b)) {
+    if (is_infinite(width) && is_finite(b)) {
         return rounded(rounded(rounded(a) * 0.5) + rounded(rounded(b) * 0.5));
     }
     return half_width_above(a, width);
@@ -353,6 +453,36 @@ inline bool strictly_inside(double a, double m, double b)
     // All three tests, and'ed as integers, without a branch on the data.
     return (static_cast<unsigned>(!is_nan(m)) & static_cast<unsigned>(place_of(a) < pm) &
             static_cast<unsigned>(pm < place_of(b))) != 0U;
+}
+
+// m if it lies within [a, b] by places, else the end beyond which it fell,
+// for finite a <= b and an m that is not NaN. Under round-to-nearest a
+// halving midpoint never falls outside; in a process that flushes subnormal
+// results and operands to zero (FTZ and DAZ, as the start-up code of a
+// program linked with -Ofast sets them on x86) it can: subnormal ends read
+// as zero, and a subnormal half-width is flushed to it.
+inline double onto_bracket(double a, double m, double b)
+{
+    const std::int64_t pm = place_of(m);
+    if (pm < place_of(a)) {
+        return a;
+    }
+    return pm > place_of(b) ? b : m;
+}
+
+// The first halving pass's midpoint, from any ends. Where the process
+// flushes subnormals to zero and halfway falls outside finite ends, the
+// midpoint by places is taken instead: within [a, b], and strictly inside
+// when the ends are more than one place apart, as halving's is in any
+// other process.
+inline double first_midpoint(double a, double b)
+{
+    const double m = halfway(a, b);
+    if (!is_finite(a) || !is_finite(b) || place_of(b) < place_of(a) ||
+        bits_of(onto_bracket(a, m, b)) == bits_of(m)) {
+        return m;
+    }
+    return double_at(halfway_place(place_of(a), place_of(b)));
 }
 
 // The solve's state: the bracket, the class at a, and what was found.
@@ -389,15 +519,80 @@ BISECCION_INLINE_PASS bool take_midpoint(F& f, solve_state& s, double m)
     return false;
 }
 
-// Halving, with the tolerance as a place (above every width's for a NaN
-// tolerance, so that one pass runs); returns the last midpoint.
-template <class F>
-double halve(F& f, solve_state& s, std::int64_t tolerance_place)
+// The stopping rule of an absolute tolerance, as a place (above every
+// width's for a NaN tolerance, so that one pass runs): the width of a
+// bracket is narrow once its place is below.
+struct width_rule {
+    std::int64_t tolerance_place;
+};
+
+inline bool narrow(const width_rule& rule, double width, double /*a*/, double /*b*/)
+{
+    return place_of(width) < rule.tolerance_place;
+}
+
+// In the order of the doubles, only neighbours end the solve: no width
+// falls under a tolerance that takes that method.
+inline bool narrow_by_places(const width_rule& /*rule*/, const solve_state& /*s*/)
+{
+    return false;
+}
+
+// Whether a and b are non-zero and of one sign.
+inline bool one_sign(double a, double b)
+{
+    const std::uint64_t bits_a = bits_of(a);
+    const std::uint64_t bits_b = bits_of(b);
+    return (static_cast<unsigned>(((bits_a ^ bits_b) & sign_bit) == 0) &
+            static_cast<unsigned>((bits_a & ~sign_bit) != 0) &
+            static_cast<unsigned>((bits_b & ~sign_bit) != 0)) != 0U;
+}
+
+// The smaller magnitude of a and b, from their bits.
+inline double smaller_magnitude(double a, double b)
+{
+    const std::uint64_t magnitude_a = bits_of(a) & ~sign_bit;
+    const std::uint64_t magnitude_b = bits_of(b) & ~sign_bit;
+    return double_of(magnitude_a < magnitude_b ? magnitude_a : magnitude_b);
+}
+
+// The stopping rule of a two-part tolerance, relative > 0 and absolute
+// neither NaN nor -infinity, so that the bound is never NaN: the product is
+// +0 or more, at most +infinity.
+struct two_part_rule {
+    double absolute;
+    double relative;
+};
+
+// The bound at the ends a and b: absolute + relative * min(|a|, |b|) where
+// they are non-zero and of one sign, absolute otherwise.
+inline double bound_at(const two_part_rule& rule, double a, double b)
+{
+    if (!one_sign(a, b)) {
+        return rule.absolute;
+    }
+    return rounded(rounded(rule.absolute) +
+                   rounded(rounded(rule.relative) * rounded(smaller_magnitude(a, b))));
+}
+
+inline bool narrow(const two_part_rule& rule, double width, double a, double b)
+{
+    return place_of(width) < place_of(bound_at(rule, a, b));
+}
+
+inline bool narrow_by_places(const two_part_rule& rule, const solve_state& s)
+{
+    return narrow(rule, width_of(s.a, s.b), s.a, s.b);
+}
+
+// Halving under a stopping rule; returns the last midpoint.
+template <class F, class Rule>
+double halve(F& f, solve_state& s, const Rule& rule)
 {
     // The first pass runs from any ends. A midpoint that is not strictly
     // inside (neighbouring ends, an infinite end, NaN, a reversed bracket)
     // cannot shrink the bracket any further, so the pass is the last one.
-    double m = halfway(s.a, s.b);
+    double m = first_midpoint(s.a, s.b);
     const bool shrinking = strictly_inside(s.a, m, s.b);
     take_midpoint(f, s, m);
     if (!shrinking) {
@@ -411,46 +606,34 @@ double halve(F& f, solve_state& s, std::int64_t tolerance_place)
         // Ordered as doubles are: a width equal to the tolerance runs
         // another pass.
         const double width = width_of(s.a, s.b);
-        if (place_of(width) < tolerance_place) {
+        if (narrow(rule, width, s.a, s.b)) {
             return m;
         }
         m = half_width_above(s.a, width);
         const std::int64_t pm = place_of(m);
         // m rounded onto an end: f is not called there (it may be
-        // undefined at b), and that end is the answer.
+        // undefined at b), and that end is the answer. (Or m fell beyond
+        // one, in a process that flushes subnormals: that end, then.)
         if (!(pa < pm && pm < pb)) {
-            return m;
+            return onto_bracket(s.a, m, s.b);
         }
         (take_midpoint(f, s, m) ? pb : pa) = pm;
     }
 }
 
-// The number of places from pa up to pb >= pa. It can exceed the largest
-// int64 (from -DBL_MAX to DBL_MAX), not the largest uint64.
-inline std::uint64_t places_between(std::int64_t pa, std::int64_t pb)
-{
-    return static_cast<std::uint64_t>(pb) - static_cast<std::uint64_t>(pa);
-}
-
-// The place halfway from pa up to pb >= pa: the halved gap fits an int64
-// again, and unsigned division rounds it toward pa.
-inline std::int64_t halfway_place(std::int64_t pa, std::int64_t pb)
-{
-    return pa + static_cast<std::int64_t>(places_between(pa, pb) / 2);
-}
-
-// Bisection in the order of the doubles, from places more than one apart;
+// Bisection in the order of the doubles, from places more than one apart,
+// until the ends are neighbours or the rule finds the bracket narrow;
 // returns the last midpoint. The gap between the places halves in every
 // pass, so the ends are neighbours after at most 64 passes.
-template <class F>
-double halve_places(F& f, solve_state& s, std::int64_t pa, std::int64_t pb)
+template <class F, class Rule>
+double halve_places(F& f, solve_state& s, std::int64_t pa, std::int64_t pb, const Rule& rule)
 {
     double m = 0.0;
     do {
         const std::int64_t pm = halfway_place(pa, pb);
         m = double_at(pm);
         (take_midpoint(f, s, m) ? pb : pa) = pm;
-    } while (places_between(pa, pb) > 1);
+    } while (places_between(pa, pb) > 1 && !narrow_by_places(rule, s));
     return m;
 }
 
@@ -482,6 +665,23 @@ inline bool by_places(double a, double b, std::int64_t tolerance_place)
     return places_between(pa, pb) > 1 && tolerance_place <= smallest_spacing(pa, pb);
 }
 
+// Whether [a, b] is bisected in the order of the doubles under a two-part
+// rule: finite a < b that are not neighbouring doubles, where halving might
+// not reach the bound within 64 passes. The bound over the bracket is
+// smallest at the end nearer to zero, or is absolute where the bracket
+// holds 0; halving reaches it within 64 passes when it lies above the width
+// times 2^-62, since each pass halves the width to within a rounding.
+inline bool by_places(double a, double b, const two_part_rule& rule)
+{
+    if (!finite_and_ordered(a, b) || places_between(place_of(a), place_of(b)) <= 1) {
+        return false;
+    }
+    // 2^-62, exactly: C++11 has no hexadecimal floating literals.
+    constexpr double two_to_the_minus_62 = 1.0 / 4611686018427387904.0;
+    const double reach = rounded(rounded(width_of(a, b)) * two_to_the_minus_62);
+    return place_of(bound_at(rule, a, b)) <= place_of(reach);
+}
+
 // What a solve of [a, b] that ended in the state s, on root, found.
 inline biseccion_result outcome(const solve_state& s, double root, double a, double b,
                                 double tolerance)
@@ -500,11 +700,44 @@ biseccion_result bisect(F& f, double a, double b, double tolerance)
     // that same class, so it never needs to be evaluated again, and b only
     // ever moves onto one of the other class.
     solve_state s{a, b, non_negative(static_cast<double>(f(a))), false, 1};
-    const std::int64_t tolerance_place = tolerance_place_of(tolerance);
-    const double root = by_places(a, b, tolerance_place)
-                            ? halve_places(f, s, place_of(a), place_of(b))
-                            : halve(f, s, tolerance_place);
+    const width_rule rule{tolerance_place_of(tolerance)};
+    const double root = by_places(a, b, rule.tolerance_place)
+                            ? halve_places(f, s, place_of(a), place_of(b), rule)
+                            : halve(f, s, rule);
     return outcome(s, root, a, b, tolerance);
+}
+
+// The same solve under a two-part rule.
+template <class F>
+biseccion_result bisect_two_part(F& f, double a, double b, const two_part_rule& rule)
+{
+    solve_state s{a, b, non_negative(static_cast<double>(f(a))), false, 1};
+    const double root = by_places(a, b, rule) ? halve_places(f, s, place_of(a), place_of(b), rule)
+                                              : halve(f, s, rule);
+    return outcome(s, root, a, b, rule.absolute);
+}
+
+// Whether a tolerance takes the two-part rule: relative > 0 (up to
+// infinity), beside an absolute that is neither NaN nor -infinity.
+inline bool is_two_part(biseccion_tolerance tolerance)
+{
+    const std::uint64_t relative = bits_of(tolerance.relative);
+    return (static_cast<unsigned>(relative != 0 && relative <= infinity_bits) &
+            static_cast<unsigned>(!is_nan(tolerance.absolute)) &
+            static_cast<unsigned>(bits_of(tolerance.absolute) != (infinity_bits | sign_bit))) != 0U;
+}
+
+// The absolute tolerance that any other tolerance means: absolute, for a
+// relative of +0 or -0, and for an absolute of -infinity, under which every
+// bound is -infinity; NaN, for one pass and the status invalid, for a NaN or
+// negative relative, or a NaN absolute.
+inline double width_tolerance(biseccion_tolerance tolerance)
+{
+    const std::uint64_t relative = bits_of(tolerance.relative);
+    if ((relative & ~sign_bit) == 0 || relative <= infinity_bits) {
+        return tolerance.absolute;
+    }
+    return double_of(default_nan_bits);
 }
 
 // A callable, not owned: its address and a function that calls it, so that
@@ -516,6 +749,8 @@ struct function_ref {
 
 BISECCION_API biseccion_result bisect_referenced(function_ref f, double a, double b,
                                                  double tolerance);
+BISECCION_API biseccion_result bisect_referenced(function_ref f, double a, double b,
+                                                 biseccion_tolerance tolerance);
 
 template <class F>
 double call_referenced(void* object, double x)
@@ -549,13 +784,33 @@ biseccion_result solve(F& f, double a, double b, double tolerance)
 #endif
 }
 
+template <class F>
+biseccion_result solve(F& f, double a, double b, biseccion_tolerance tolerance)
+{
+#if BISECCION_INLINES_CALLABLES
+    if (is_two_part(tolerance)) {
+        return bisect_two_part(f, a, b, two_part_rule{tolerance.absolute, tolerance.relative});
+    }
+    return bisect(f, a, b, width_tolerance(tolerance));
+#else
+    const function_ref ref{const_cast<void*>(static_cast<const void*>(address_of(f))),
+                           &call_referenced<F>};
+    return bisect_referenced(ref, a, b, tolerance);
+#endif
+}
+
 template <class...>
 struct make_void {
     using type = void;
 };
 
+// std::declval's declaration, without <utility>, which would more than double
+// the header's preprocessed lines from C++20 on.
+template <class T>
+typename std::add_rvalue_reference<T>::type declared_value() noexcept;
+
 template <class F>
-using result_of_call = decltype(std::declval<F&>()(std::declval<double>()));
+using result_of_call = decltype(declared_value<F&>()(declared_value<double>()));
 
 // Whether an F can be called with a double, with a result that converts to
 // double.
@@ -596,6 +851,9 @@ struct batch_function_ref {
 BISECCION_API void batch_referenced(batch_function_ref f, std::size_t n, const double* a,
                                     const double* b, double tolerance, double* root,
                                     biseccion_result* result);
+BISECCION_API void batch_referenced(batch_function_ref f, std::size_t n, const double* a,
+                                    const double* b, biseccion_tolerance tolerance, double* root,
+                                    biseccion_result* result);
 
 // The name of the kernel that the library's batch solver runs in this
 // process: "avx2", "sse2" or "scalar".
@@ -610,8 +868,9 @@ void call_batch_referenced(void* object, const double* x, const std::size_t* lan
 
 template <class F>
 using result_of_batch_call =
-    decltype(std::declval<F&>()(std::declval<const double*>(), std::declval<const std::size_t*>(),
-                                std::declval<std::size_t>(), std::declval<double*>()));
+    decltype(declared_value<F&>()(declared_value<const double*>(),
+                                  declared_value<const std::size_t*>(),
+                                  declared_value<std::size_t>(), declared_value<double*>()));
 
 template <class F, class = void>
 struct takes_batch_callable : std::false_type {
@@ -626,8 +885,8 @@ struct takes_batch_callable<F, typename make_void<result_of_batch_call<F>>::type
 // pass of the batch's columns costs more than a pass of one solve.
 constexpr std::size_t fewest_batch_lanes = 4;
 
-template <class G>
-void solve_lane_by_lane(G& g, std::size_t n, const double* a, const double* b, double tolerance,
+template <class G, class Tolerance>
+void solve_lane_by_lane(G& g, std::size_t n, const double* a, const double* b, Tolerance tolerance,
                         double* root, biseccion_result* result)
 {
     for (std::size_t i = 0; i < n; ++i) {
@@ -660,6 +919,23 @@ using batch_callable_lvalue =
                               typename std::remove_reference<F>::type*,
                               typename std::remove_reference<F>::type&>::type;
 
+// The batch solve of biseccion_batch, for either kind of tolerance.
+template <class F, class Tolerance>
+void batch(F&& f, std::size_t n, const double* a, const double* b, Tolerance tolerance,
+           double* root, biseccion_result* result)
+{
+    batch_callable_lvalue<F> g = f;
+    if (n < fewest_batch_lanes) {
+        solve_lane_by_lane(g, n, a, b, tolerance, root, result);
+        return;
+    }
+    using G = typename std::remove_reference<decltype(g)>::type;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): cast back by call_batch_referenced
+    const batch_function_ref ref{const_cast<void*>(static_cast<const void*>(address_of(g))),
+                                 &call_batch_referenced<G>};
+    batch_referenced(ref, n, a, b, tolerance, root, result);
+}
+
 }  // namespace biseccion_detail
 
 // biseccion(f, a, b, tolerance) and biseccion_bracket(f, a, b, tolerance) for
@@ -684,6 +960,22 @@ biseccion_result biseccion_bracket(F&& f, double a, double b, double tolerance)
     return biseccion_detail::solve(f, a, b, tolerance);
 }
 
+template <class F,
+          typename std::enable_if<biseccion_detail::takes_callable<F>::value, int>::type = 0>
+double biseccion(F&& f, double a, double b, biseccion_tolerance tolerance)
+{
+    static_assert(!biseccion_detail::returns_bool<F>::value, BISECCION_NO_BOOL_MESSAGE);
+    return biseccion_detail::solve(f, a, b, tolerance).root;
+}
+
+template <class F,
+          typename std::enable_if<biseccion_detail::takes_callable<F>::value, int>::type = 0>
+biseccion_result biseccion_bracket(F&& f, double a, double b, biseccion_tolerance tolerance)
+{
+    static_assert(!biseccion_detail::returns_bool<F>::value, BISECCION_NO_BOOL_MESSAGE);
+    return biseccion_detail::solve(f, a, b, tolerance);
+}
+
 // biseccion_batch(f, n, a, b, tolerance, root, result): n solves at once,
 // lane i being biseccion_bracket(f_i, a[i], b[i], tolerance), where f_i is
 // lane i's function.
@@ -702,7 +994,10 @@ biseccion_result biseccion_bracket(F&& f, double a, double b, double tolerance)
 // and, when result is not null, result[i] its biseccion_result, bit for bit.
 // That holds for any ends and tolerance, whatever the caller's compiler and
 // flags, as long as f gives each lane the values that f_i would: a
-// vectorised libm or a contracted polynomial in f may not. The calls of f
+// vectorised libm or a contracted polynomial in f may not. f may change
+// the floating-point environment as biseccion's may: a pass computes in the
+// mode in force when it runs, so the lanes are the single solves whose f
+// change it at the same calls. The calls of f
 // are thus at most 2,201 per lane's solve when halving, and 65 in the order
 // of the doubles, and the lanes of one call share it. The solver takes up
 // to 1,024 lanes at a time, a chunk, and a pass over a chunk's running
@@ -731,20 +1026,23 @@ template <class F,
 void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b, double tolerance,
                      double* root, biseccion_result* result = nullptr)
 {
-    biseccion_detail::batch_callable_lvalue<F> g = f;
-    if (n < biseccion_detail::fewest_batch_lanes) {
-        biseccion_detail::solve_lane_by_lane(g, n, a, b, tolerance, root, result);
-        return;
-    }
-    using G = typename std::remove_reference<decltype(g)>::type;
-    const biseccion_detail::batch_function_ref ref{
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): cast back by call_batch_referenced
-        const_cast<void*>(static_cast<const void*>(biseccion_detail::address_of(g))),
-        &biseccion_detail::call_batch_referenced<G>};
-    biseccion_detail::batch_referenced(ref, n, a, b, tolerance, root, result);
+    biseccion_detail::batch(f, n, a, b, tolerance, root, result);
+}
+
+// The same, with a two-part tolerance: lane i is biseccion_bracket(f_i,
+// a[i], b[i], tolerance), each lane's bound taken at its own ends.
+template <class F,
+          typename std::enable_if<biseccion_detail::takes_batch_callable<F>::value, int>::type = 0>
+void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b,
+                     biseccion_tolerance tolerance, double* root,
+                     biseccion_result* result = nullptr)
+{
+    biseccion_detail::batch(f, n, a, b, tolerance, root, result);
 }
 
 void biseccion_batch(std::nullptr_t, std::size_t, const double*, const double*, double, double*,
                      biseccion_result* = nullptr) = delete;
+void biseccion_batch(std::nullptr_t, std::size_t, const double*, const double*, biseccion_tolerance,
+                     double*, biseccion_result* = nullptr) = delete;
 
 #endif

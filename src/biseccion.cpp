@@ -71,6 +71,33 @@ biseccion_result biseccion_detail::bisect_referenced(function_ref f, double a, d
     return bisect(g, a, b, tolerance);
 }
 
+// A two-part tolerance takes its own rule, or means an absolute one.
+biseccion_result biseccion_bracket(double (*f)(double), double a, double b,
+                                   biseccion_tolerance tolerance)
+{
+    const auto g = [f](double x) { return f(x); };
+    if (biseccion_detail::is_two_part(tolerance)) {
+        return biseccion_detail::bisect_two_part(
+            g, a, b, biseccion_detail::two_part_rule{tolerance.absolute, tolerance.relative});
+    }
+    return biseccion_detail::bisect(g, a, b, biseccion_detail::width_tolerance(tolerance));
+}
+
+double biseccion(double (*f)(double), double a, double b, biseccion_tolerance tolerance)
+{
+    return biseccion_bracket(f, a, b, tolerance).root;
+}
+
+biseccion_result biseccion_detail::bisect_referenced(function_ref f, double a, double b,
+                                                     biseccion_tolerance tolerance)
+{
+    const auto g = [f](double x) { return f.call(f.object, x); };
+    if (is_two_part(tolerance)) {
+        return bisect_two_part(g, a, b, two_part_rule{tolerance.absolute, tolerance.relative});
+    }
+    return bisect(g, a, b, width_tolerance(tolerance));
+}
+
 #endif
 
 #if !defined(BISECCION_ROUTINES_ONLY) && !defined(BISECCION_POL_ONLY)

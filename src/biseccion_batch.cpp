@@ -16,14 +16,12 @@
 //
 // The column updates exist as portable scalar code and, on x86-64, as SSE2
 // and AVX2 code, chosen once per process. The scalar code is the header's
-// method, lane by lane. The vector code takes the class of a value (y >= 0
-// failing, NaN included, is negative) and orders finite doubles with the
-// processor's compares, which agree with the bits and places in every mode
-// but one: denormals-are-zero, which reads subnormal operands as zero. A
-// chunk begun in that mode runs the scalar code. Each operation of a
-// midpoint is rounded on its own in all three: this file is compiled
-// without contraction, and the vector code also puts barriers between the
-// operations.
+// method, lane by lane. The vector code, like the header, takes the class
+// of a value from its bits, so that no NaN that f returns raises a flag,
+// and orders doubles so that no mode of the processor, which f may change
+// at any call, changes a decision. Each operation of a midpoint is rounded
+// on its own in all three: this file is compiled without contraction, and
+// the vector code also puts barriers between the operations.
 
 #include "biseccion_routines.h"
 
@@ -99,6 +97,30 @@ bool moved_b(const lane_set& s, std::size_t k)
     return !non_negative(s.y[k]) != (s.left[k] != 0);
 }
 
+// The stopping rule of a batch call: an absolute tolerance, as a place and
+// as the bound that the vector code compares widths with (every width is
+// under infinity, as every width's place is under a NaN tolerance's), or a
+// two-part tolerance, whose bound each lane takes at its own ends.
+struct stop_rule {
+    std::int64_t tolerance_place;
+    double tolerance_bound;
+    bool two_part;
+    two_part_rule parts;
+};
+
+// Whether a lane of ends a < b and this width is narrow.
+bool narrow(const stop_rule& rule, double width, double a, double b)
+{
+    return rule.two_part ? narrow(rule.parts, width, a, b) : place_of(width) < rule.tolerance_place;
+}
+
+// Whether [a, b] is bisected in the order of the doubles, as bisect or
+// bisect_two_part chooses.
+bool takes_places(const stop_rule& rule, double a, double b)
+{
+    return rule.two_part ? by_places(a, b, rule.parts) : by_places(a, b, rule.tolerance_place);
+}
+
 // The update of one pass, given y = f(x): which end moves onto x, then the
 // next midpoint into x, and a bit in `finished` for each lane that ends.
 // Each returns whether any lane did. A lane that ends keeps in y the value
@@ -106,8 +128,8 @@ bool moved_b(const lane_set& s, std::size_t k)
 // functions below).
 struct kernels {
     const char* name;
-    bool (*halve)(lane_set& s, std::int64_t tolerance_place, double tolerance_bound);
-    bool (*places)(lane_set& s);
+    bool (*halve)(lane_set& s, const stop_rule& rule);
+    bool (*places)(lane_set& s, const stop_rule& rule);
 };
 
 // The header's loop of halving, one pass of each lane: the halved width
@@ -116,7 +138,7 @@ struct kernels {
 // next midpoint is computed either way, and the ends chosen by value, so
 // that no branch depends on the lane's data. Whole groups are updated,
 // padding included, with their bits gathered before one store.
-bool halve_scalar(lane_set& s, std::int64_t tolerance_place, double /*tolerance_bound*/)
+bool halve_scalar(lane_set& s, const stop_rule& rule)
 {
     unsigned any = 0;
     for (std::size_t base = 0; base < s.count; base += group) {
@@ -131,7 +153,7 @@ bool halve_scalar(lane_set& s, std::int64_t tolerance_place, double /*tolerance_
             const double width = width_of(a, b);
             const double next = half_width_above(a, width);
             s.x[k] = next;
-            const bool done = (static_cast<unsigned>(place_of(width) < tolerance_place) |
+            const bool done = (static_cast<unsigned>(narrow(rule, width, a, b)) |
                                static_cast<unsigned>(!strictly_inside(a, next, b))) != 0U;
             bits |= static_cast<unsigned>(done) << (k - base);
         }
@@ -142,8 +164,11 @@ bool halve_scalar(lane_set& s, std::int64_t tolerance_place, double /*tolerance_
 }
 
 // The header's loop in the order of the doubles: the ends meet as
-// neighbours, and the lane ends on its last midpoint.
-bool places_scalar(lane_set& s)
+// neighbours, or the bracket is narrow under a two-part rule, and the lane
+// ends on its last midpoint. The ends that the rule measures are the
+// doubles at the places: a zero given as -0 gives the width and the bound
+// of +0.
+bool places_scalar(lane_set& s, const stop_rule& rule)
 {
     unsigned any = 0;
     for (std::size_t base = 0; base < s.count; base += group) {
@@ -156,7 +181,10 @@ bool places_scalar(lane_set& s)
             s.pb[k] = pb;
             s.pm[k] = halfway_place(pa, pb);
             s.x[k] = double_at(s.pm[k]);
-            bits |= static_cast<unsigned>(places_between(pa, pb) <= 1) << (k - base);
+            const bool done = places_between(pa, pb) <= 1 ||
+                              (rule.two_part && narrow(rule, width_of(double_at(pa), double_at(pb)),
+                                                       double_at(pa), double_at(pb)));
+            bits |= static_cast<unsigned>(done) << (k - base);
         }
         s.finished[base / group] = static_cast<std::uint8_t>(bits);
         any |= bits;
@@ -171,6 +199,17 @@ constexpr kernels scalar_kernels{"scalar", halve_scalar, places_scalar};
 // The vector code loads and stores columns of int64 and uint64 as vectors,
 // and takes arrays of columns side by side.
 // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast,bugprone-easily-swappable-parameters)
+//
+// The class of a value of f is taken from its bits, with integer
+// operations, never with a floating-point compare: those raise the invalid
+// flag on a signalling NaN (and, but for the few quiet ones, on any NaN),
+// which f may well return, and under denormals-are-zero, which f may set
+// at any call, they read a negative subnormal as -0. Widths, bounds and
+// halving midpoints, which are never NaN, are compared by the processor
+// (see pass_kernels); the places of the order of the doubles are integers.
+// Only the width, the bound and the midpoint are floating-point arithmetic,
+// the same operations as the single solve's, in whatever mode the process
+// is in at the time.
 
 // Vector barriers: the value passes through a register the compiler cannot
 // see into, so no multiply and add on either side of it are fused.
@@ -186,48 +225,88 @@ __m128i spread_sign2(__m128i v)
     return _mm_shuffle_epi32(_mm_srai_epi32(v, 31), _MM_SHUFFLE(3, 3, 1, 1));
 }
 
-__m128d select2(__m128d mask, __m128d if_set, __m128d if_clear)
-{
-    return _mm_or_pd(_mm_and_pd(mask, if_set), _mm_andnot_pd(mask, if_clear));
-}
-
-__m128i select2i(__m128i mask, __m128i if_set, __m128i if_clear)
+__m128i select2(__m128i mask, __m128i if_set, __m128i if_clear)
 {
     return _mm_or_si128(_mm_and_si128(mask, if_set), _mm_andnot_si128(mask, if_clear));
 }
 
 // Whether b moves, as a full mask, for two lanes at k: the class of y is
-// negative when y >= 0 fails (NaN included), and b moves when that differs
-// from the class at a.
+// negative for a NaN (a magnitude above infinity's) and for a set sign bit
+// with a magnitude other than zero, and b moves when that differs from the
+// class at a. Both tests are taken in the sign bit: infinity - magnitude is
+// negative for a NaN, and magnitude - 1 only for a zero.
 __m128i moves_b2(const double* y, const std::uint64_t* left, std::size_t k)
 {
-    const __m128d negative = _mm_cmpnge_pd(_mm_load_pd(y + k), _mm_setzero_pd());
+    const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(y + k));
+    const __m128i magnitude = _mm_srli_epi64(_mm_slli_epi64(bits, 1), 1);
+    const __m128i nan =
+        _mm_sub_epi64(_mm_set1_epi64x(static_cast<long long>(infinity_bits)), magnitude);
+    const __m128i below_zero = _mm_andnot_si128(_mm_sub_epi64(magnitude, _mm_set1_epi64x(1)), bits);
+    const __m128i negative = spread_sign2(_mm_or_si128(nan, below_zero));
     const __m128i left_class = _mm_load_si128(reinterpret_cast<const __m128i*>(left + k));
-    return _mm_xor_si128(_mm_castpd_si128(negative), left_class);
+    return _mm_xor_si128(negative, left_class);
 }
 
-// One group of halving lanes at k: two vectors of two.
+// One group of halving lanes at k: two vectors of two. The width and the
+// midpoint are placed by the processor's ordered compares (see
+// pass_kernels for the one mode in which they would not agree with the
+// places of the doubles); their operands are finite, never NaN, so they
+// raise no flag.
+// The bound of two halving lanes of a two-part rule, at their ends: the
+// operations of bound_at, the product rounded before the sum.
+// The magnitudes are the ends with the sign bit cleared; one sign is a
+// sign bit that the ends share, and non-zero a magnitude above +0.
+__m128d two_part_bound2(__m128d a, __m128d b, __m128d absolute, __m128d relative)
+{
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d magnitude_a = _mm_andnot_pd(sign, a);
+    const __m128d magnitude_b = _mm_andnot_pd(sign, b);
+    const __m128i signs_differ = spread_sign2(_mm_castpd_si128(_mm_xor_pd(a, b)));
+    const __m128d one_sign =
+        _mm_andnot_pd(_mm_castsi128_pd(signs_differ),
+                      _mm_and_pd(_mm_cmpgt_pd(magnitude_a, zero), _mm_cmpgt_pd(magnitude_b, zero)));
+    const __m128d product =
+        rounded2(_mm_mul_pd(relative, rounded2(_mm_min_pd(magnitude_a, magnitude_b))));
+    const __m128d bound = rounded2(_mm_add_pd(absolute, product));
+    return _mm_or_pd(_mm_and_pd(one_sign, bound), _mm_andnot_pd(one_sign, absolute));
+}
+
+// The bound of an absolute tolerance, or of the two parts.
+struct bounds2 {
+    __m128d bound;
+    __m128d absolute;
+    __m128d relative;
+};
+
+template <bool TwoPart>
 __attribute__((always_inline)) inline int halve_two(double* x, double* a, double* b,
                                                     const double* y, const std::uint64_t* left,
-                                                    std::size_t k, __m128d bound)
+                                                    std::size_t k, const bounds2& bounds)
 {
-    const __m128d m = _mm_load_pd(x + k);
-    const __m128d moves_b = _mm_castsi128_pd(moves_b2(y, left, k));
-    const __m128d new_a = select2(moves_b, _mm_load_pd(a + k), m);
-    const __m128d new_b = select2(moves_b, m, _mm_load_pd(b + k));
+    const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(x + k));
+    const __m128i moves_b = moves_b2(y, left, k);
+    const __m128d new_a = _mm_castsi128_pd(
+        select2(moves_b, _mm_load_si128(reinterpret_cast<const __m128i*>(a + k)), m));
+    const __m128d new_b = _mm_castsi128_pd(
+        select2(moves_b, m, _mm_load_si128(reinterpret_cast<const __m128i*>(b + k))));
     const __m128d width = rounded2(_mm_sub_pd(new_b, new_a));
-    const __m128d narrow = _mm_cmplt_pd(width, bound);
+    const __m128d bound =
+        TwoPart ? two_part_bound2(new_a, new_b, bounds.absolute, bounds.relative) : bounds.bound;
+    const __m128d narrow_lanes = _mm_cmplt_pd(width, bound);
     const __m128d next = rounded2(_mm_add_pd(rounded2(_mm_mul_pd(width, _mm_set1_pd(0.5))), new_a));
     const __m128d outside = _mm_or_pd(_mm_cmple_pd(next, new_a), _mm_cmpge_pd(next, new_b));
     _mm_store_pd(a + k, new_a);
     _mm_store_pd(b + k, new_b);
     _mm_store_pd(x + k, next);
-    return _mm_movemask_pd(_mm_or_pd(narrow, outside));
+    return _mm_movemask_pd(_mm_or_pd(narrow_lanes, outside));
 }
 
-bool halve_sse2(lane_set& s, std::int64_t /*tolerance_place*/, double tolerance_bound)
+template <bool TwoPart>
+bool halve_sse2_with(lane_set& s, const stop_rule& rule)
 {
-    const __m128d bound = _mm_set1_pd(tolerance_bound);
+    const bounds2 bounds{_mm_set1_pd(rule.tolerance_bound), _mm_set1_pd(rule.parts.absolute),
+                         _mm_set1_pd(rule.parts.relative)};
     double* const x = s.x;
     double* const a = s.a;
     double* const b = s.b;
@@ -237,48 +316,71 @@ bool halve_sse2(lane_set& s, std::int64_t /*tolerance_place*/, double tolerance_
     const std::size_t count = s.count;
     unsigned any = 0;
     for (std::size_t k = 0; k < count; k += group) {
-        const int low = halve_two(x, a, b, y, left, k, bound);
-        const int high = halve_two(x, a, b, y, left, k + 2, bound);
+        const int low = halve_two<TwoPart>(x, a, b, y, left, k, bounds);
+        const int high = halve_two<TwoPart>(x, a, b, y, left, k + 2, bounds);
         finished[k / group] = static_cast<std::uint8_t>(low | high << 2);
         any |= finished[k / group];
     }
     return any != 0;
 }
 
+bool halve_sse2(lane_set& s, const stop_rule& rule)
+{
+    return rule.two_part ? halve_sse2_with<true>(s, rule) : halve_sse2_with<false>(s, rule);
+}
+
+// The doubles at two places: the magnitude, negated back for a negative
+// place, under the sign bit.
+__m128i double_at2(__m128i place)
+{
+    const __m128i negative = spread_sign2(place);
+    const __m128i magnitude = _mm_sub_epi64(_mm_xor_si128(place, negative), negative);
+    return _mm_or_si128(magnitude,
+                        _mm_and_si128(negative, _mm_set1_epi64x(static_cast<long long>(sign_bit))));
+}
+
 // One group of lanes in the order of the doubles at k: two vectors of two.
-__attribute__((always_inline)) inline int places_two(double* x, std::int64_t* pa, std::int64_t* pb,
-                                                     std::int64_t* pm, const double* y,
-                                                     const std::uint64_t* left, std::size_t k)
+// Under a two-part rule a lane also ends when the width between the
+// doubles at its places is under the bound at them.
+template <bool TwoPart>
+__attribute__((always_inline)) inline int
+places_two(double* x, std::int64_t* pa, std::int64_t* pb, std::int64_t* pm, const double* y,
+           const std::uint64_t* left, std::size_t k, const bounds2& bounds)
 {
     const __m128i one = _mm_set1_epi64x(1);
-    const __m128i sign = _mm_set1_epi64x(static_cast<long long>(sign_bit));
     const __m128i moves_b = moves_b2(y, left, k);
     const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(pm + k));
     const __m128i new_a =
-        select2i(moves_b, _mm_load_si128(reinterpret_cast<const __m128i*>(pa + k)), m);
+        select2(moves_b, _mm_load_si128(reinterpret_cast<const __m128i*>(pa + k)), m);
     const __m128i new_b =
-        select2i(moves_b, m, _mm_load_si128(reinterpret_cast<const __m128i*>(pb + k)));
+        select2(moves_b, m, _mm_load_si128(reinterpret_cast<const __m128i*>(pb + k)));
     // Neighbours when the gap, unsigned, is at most 1: zero but for its
     // lowest bit, in both halves of the 64-bit lane.
     const __m128i gap = _mm_sub_epi64(new_b, new_a);
     const __m128i zero_halves = _mm_cmpeq_epi32(_mm_andnot_si128(one, gap), _mm_setzero_si128());
-    const __m128i done =
+    __m128i done =
         _mm_and_si128(zero_halves, _mm_shuffle_epi32(zero_halves, _MM_SHUFFLE(2, 3, 0, 1)));
+    if (TwoPart) {
+        const __m128d at_a = _mm_castsi128_pd(double_at2(new_a));
+        const __m128d at_b = _mm_castsi128_pd(double_at2(new_b));
+        const __m128d width = rounded2(_mm_sub_pd(at_b, at_a));
+        const __m128d bound = two_part_bound2(at_a, at_b, bounds.absolute, bounds.relative);
+        done = _mm_or_si128(done, _mm_castpd_si128(_mm_cmplt_pd(width, bound)));
+    }
     const __m128i next = _mm_add_epi64(new_a, _mm_srli_epi64(gap, 1));
-    // The double at a place: the magnitude, negated back for a negative
-    // place, under the sign bit.
-    const __m128i negative = spread_sign2(next);
-    const __m128i magnitude = _mm_sub_epi64(_mm_xor_si128(next, negative), negative);
-    const __m128i at = _mm_or_si128(magnitude, _mm_and_si128(negative, sign));
+    const __m128i at = double_at2(next);
     _mm_store_si128(reinterpret_cast<__m128i*>(pa + k), new_a);
     _mm_store_si128(reinterpret_cast<__m128i*>(pb + k), new_b);
     _mm_store_si128(reinterpret_cast<__m128i*>(pm + k), next);
-    _mm_store_pd(x + k, _mm_castsi128_pd(at));
+    _mm_store_si128(reinterpret_cast<__m128i*>(x + k), at);
     return _mm_movemask_pd(_mm_castsi128_pd(done));
 }
 
-bool places_sse2(lane_set& s)
+template <bool TwoPart>
+bool places_sse2_with(lane_set& s, const stop_rule& rule)
 {
+    const bounds2 bounds{_mm_set1_pd(rule.tolerance_bound), _mm_set1_pd(rule.parts.absolute),
+                         _mm_set1_pd(rule.parts.relative)};
     double* const x = s.x;
     std::int64_t* const pa = s.pa;
     std::int64_t* const pb = s.pb;
@@ -289,12 +391,17 @@ bool places_sse2(lane_set& s)
     const std::size_t count = s.count;
     unsigned any = 0;
     for (std::size_t k = 0; k < count; k += group) {
-        const int low = places_two(x, pa, pb, pm, y, left, k);
-        const int high = places_two(x, pa, pb, pm, y, left, k + 2);
+        const int low = places_two<TwoPart>(x, pa, pb, pm, y, left, k, bounds);
+        const int high = places_two<TwoPart>(x, pa, pb, pm, y, left, k + 2, bounds);
         finished[k / group] = static_cast<std::uint8_t>(low | high << 2);
         any |= finished[k / group];
     }
     return any != 0;
+}
+
+bool places_sse2(lane_set& s, const stop_rule& rule)
+{
+    return rule.two_part ? places_sse2_with<true>(s, rule) : places_sse2_with<false>(s, rule);
 }
 
 constexpr kernels sse2_kernels{"sse2", halve_sse2, places_sse2};
@@ -309,19 +416,69 @@ __attribute__((target("avx2"))) __m256d rounded4(__m256d v)
     return v;
 }
 
-// Whether b moves, as a full mask, for four lanes at k.
-__attribute__((target("avx2"))) __m256d moves_b4(const double* y, const std::uint64_t* left,
-                                                 std::size_t k)
+__attribute__((target("avx2"))) __m256i load4(const void* column, std::size_t k)
 {
-    const __m256d negative = _mm256_cmp_pd(_mm256_load_pd(y + k), _mm256_setzero_pd(), _CMP_NGE_UQ);
-    const __m256d left_class = _mm256_load_pd(reinterpret_cast<const double*>(left + k));
-    return _mm256_xor_pd(negative, left_class);
+    return _mm256_load_si256(static_cast<const __m256i*>(column) + k / 4);
 }
 
-__attribute__((target("avx2"))) bool halve_avx2(lane_set& s, std::int64_t /*tolerance_place*/,
-                                                double tolerance_bound)
+__attribute__((target("avx2"))) void store4(void* column, std::size_t k, __m256i v)
 {
-    const __m256d bound = _mm256_set1_pd(tolerance_bound);
+    _mm256_store_si256(static_cast<__m256i*>(column) + k / 4, v);
+}
+
+// Each lane of if_clear, or of if_set where the mask's lane is set; the
+// blend moves bits only.
+__attribute__((target("avx2"))) __m256i select4(__m256i mask, __m256i if_set, __m256i if_clear)
+{
+    return _mm256_castpd_si256(_mm256_blendv_pd(
+        _mm256_castsi256_pd(if_clear), _mm256_castsi256_pd(if_set), _mm256_castsi256_pd(mask)));
+}
+
+// Whether b moves, as a full mask, for four lanes at k: a negative class
+// is a magnitude above infinity's (NaN), or a set sign bit with a
+// magnitude other than zero.
+__attribute__((target("avx2"))) __m256i moves_b4(const double* y, const std::uint64_t* left,
+                                                 std::size_t k)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i bits = load4(y, k);
+    const __m256i magnitude =
+        _mm256_andnot_si256(_mm256_set1_epi64x(static_cast<long long>(sign_bit)), bits);
+    const __m256i nan =
+        _mm256_cmpgt_epi64(magnitude, _mm256_set1_epi64x(static_cast<long long>(infinity_bits)));
+    const __m256i below_zero =
+        _mm256_and_si256(_mm256_cmpgt_epi64(zero, bits), _mm256_cmpgt_epi64(magnitude, zero));
+    return _mm256_xor_si256(_mm256_or_si256(nan, below_zero), load4(left, k));
+}
+
+// The bound of four halving lanes of a two-part rule, at their ends, as in
+// two_part_bound2; the tests of the magnitudes are integer compares.
+__attribute__((target("avx2"))) __m256d two_part_bound4(__m256d a, __m256d b, __m256d absolute,
+                                                        __m256d relative)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sign = _mm256_set1_epi64x(static_cast<long long>(sign_bit));
+    const __m256i magnitude_a = _mm256_andnot_si256(sign, _mm256_castpd_si256(a));
+    const __m256i magnitude_b = _mm256_andnot_si256(sign, _mm256_castpd_si256(b));
+    const __m256i signs_differ =
+        _mm256_cmpgt_epi64(zero, _mm256_xor_si256(_mm256_castpd_si256(a), _mm256_castpd_si256(b)));
+    const __m256i one_sign =
+        _mm256_andnot_si256(signs_differ, _mm256_and_si256(_mm256_cmpgt_epi64(magnitude_a, zero),
+                                                           _mm256_cmpgt_epi64(magnitude_b, zero)));
+    const __m256i smaller =
+        select4(_mm256_cmpgt_epi64(magnitude_a, magnitude_b), magnitude_b, magnitude_a);
+    const __m256d product =
+        rounded4(_mm256_mul_pd(relative, rounded4(_mm256_castsi256_pd(smaller))));
+    const __m256d bound = rounded4(_mm256_add_pd(absolute, product));
+    return _mm256_blendv_pd(absolute, bound, _mm256_castsi256_pd(one_sign));
+}
+
+template <bool TwoPart>
+__attribute__((target("avx2"))) bool halve_avx2_with(lane_set& s, const stop_rule& rule)
+{
+    const __m256d tolerance_bound = _mm256_set1_pd(rule.tolerance_bound);
+    const __m256d absolute = _mm256_set1_pd(rule.parts.absolute);
+    const __m256d relative = _mm256_set1_pd(rule.parts.relative);
     const __m256d half = _mm256_set1_pd(0.5);
     double* const x = s.x;
     double* const a = s.a;
@@ -332,12 +489,14 @@ __attribute__((target("avx2"))) bool halve_avx2(lane_set& s, std::int64_t /*tole
     const std::size_t count = s.count;
     unsigned any = 0;
     for (std::size_t k = 0; k < count; k += group) {
-        const __m256d m = _mm256_load_pd(x + k);
-        const __m256d moves_b = moves_b4(y, left, k);
-        const __m256d new_a = _mm256_blendv_pd(m, _mm256_load_pd(a + k), moves_b);
-        const __m256d new_b = _mm256_blendv_pd(_mm256_load_pd(b + k), m, moves_b);
+        const __m256i m = load4(x, k);
+        const __m256i moves_b = moves_b4(y, left, k);
+        const __m256d new_a = _mm256_castsi256_pd(select4(moves_b, load4(a, k), m));
+        const __m256d new_b = _mm256_castsi256_pd(select4(moves_b, m, load4(b, k)));
         const __m256d width = rounded4(_mm256_sub_pd(new_b, new_a));
-        const __m256d narrow = _mm256_cmp_pd(width, bound, _CMP_LT_OQ);
+        const __m256d bound =
+            TwoPart ? two_part_bound4(new_a, new_b, absolute, relative) : tolerance_bound;
+        const __m256d narrow_lanes = _mm256_cmp_pd(width, bound, _CMP_LT_OQ);
         const __m256d next = rounded4(_mm256_add_pd(rounded4(_mm256_mul_pd(width, half)), new_a));
         const __m256d outside = _mm256_or_pd(_mm256_cmp_pd(next, new_a, _CMP_LE_OQ),
                                              _mm256_cmp_pd(next, new_b, _CMP_GE_OQ));
@@ -345,52 +504,76 @@ __attribute__((target("avx2"))) bool halve_avx2(lane_set& s, std::int64_t /*tole
         _mm256_store_pd(b + k, new_b);
         _mm256_store_pd(x + k, next);
         finished[k / group] =
-            static_cast<std::uint8_t>(_mm256_movemask_pd(_mm256_or_pd(narrow, outside)));
+            static_cast<std::uint8_t>(_mm256_movemask_pd(_mm256_or_pd(narrow_lanes, outside)));
         any |= finished[k / group];
     }
     _mm256_zeroupper();
     return any != 0;
 }
 
-__attribute__((target("avx2"))) bool places_avx2(lane_set& s)
+__attribute__((target("avx2"))) bool halve_avx2(lane_set& s, const stop_rule& rule)
+{
+    return rule.two_part ? halve_avx2_with<true>(s, rule) : halve_avx2_with<false>(s, rule);
+}
+
+// The doubles at four places, as double_at2.
+__attribute__((target("avx2"))) __m256i double_at4(__m256i place)
+{
+    const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), place);
+    const __m256i magnitude = _mm256_sub_epi64(_mm256_xor_si256(place, negative), negative);
+    return _mm256_or_si256(
+        magnitude,
+        _mm256_and_si256(negative, _mm256_set1_epi64x(static_cast<long long>(sign_bit))));
+}
+
+template <bool TwoPart>
+__attribute__((target("avx2"))) bool places_avx2_with(lane_set& s, const stop_rule& rule)
 {
     const __m256i one = _mm256_set1_epi64x(1);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i sign = _mm256_set1_epi64x(static_cast<long long>(sign_bit));
+    const __m256d absolute = _mm256_set1_pd(rule.parts.absolute);
+    const __m256d relative = _mm256_set1_pd(rule.parts.relative);
     double* const x = s.x;
-    auto* const pa = reinterpret_cast<double*>(s.pa);
-    auto* const pb = reinterpret_cast<double*>(s.pb);
-    auto* const pm = reinterpret_cast<double*>(s.pm);
+    std::int64_t* const pa = s.pa;
+    std::int64_t* const pb = s.pb;
+    std::int64_t* const pm = s.pm;
     const double* const y = s.y;
     const std::uint64_t* const left = s.left;
     std::uint8_t* const finished = s.finished;
     const std::size_t count = s.count;
     unsigned any = 0;
     for (std::size_t k = 0; k < count; k += group) {
-        // The places are loaded as doubles for the blends, which only move
-        // bits.
-        const __m256d moves_b = moves_b4(y, left, k);
-        const __m256d m = _mm256_load_pd(pm + k);
-        const __m256i new_a =
-            _mm256_castpd_si256(_mm256_blendv_pd(m, _mm256_load_pd(pa + k), moves_b));
-        const __m256i new_b =
-            _mm256_castpd_si256(_mm256_blendv_pd(_mm256_load_pd(pb + k), m, moves_b));
+        const __m256i moves_b = moves_b4(y, left, k);
+        const __m256i m = load4(pm, k);
+        const __m256i new_a = select4(moves_b, load4(pa, k), m);
+        const __m256i new_b = select4(moves_b, m, load4(pb, k));
         const __m256i gap = _mm256_sub_epi64(new_b, new_a);
-        const __m256i done = _mm256_cmpeq_epi64(_mm256_andnot_si256(one, gap), zero);
+        __m256i done = _mm256_cmpeq_epi64(_mm256_andnot_si256(one, gap), zero);
+        if (TwoPart) {
+            const __m256d at_a = _mm256_castsi256_pd(double_at4(new_a));
+            const __m256d at_b = _mm256_castsi256_pd(double_at4(new_b));
+            const __m256d width = rounded4(_mm256_sub_pd(at_b, at_a));
+            const __m256d bound = two_part_bound4(at_a, at_b, absolute, relative);
+            done =
+                _mm256_or_si256(done, _mm256_castpd_si256(_mm256_cmp_pd(width, bound, _CMP_LT_OQ)));
+        }
         const __m256i next = _mm256_add_epi64(new_a, _mm256_srli_epi64(gap, 1));
-        const __m256i negative = _mm256_cmpgt_epi64(zero, next);
-        const __m256i magnitude = _mm256_sub_epi64(_mm256_xor_si256(next, negative), negative);
-        const __m256i at = _mm256_or_si256(magnitude, _mm256_and_si256(negative, sign));
-        _mm256_store_pd(pa + k, _mm256_castsi256_pd(new_a));
-        _mm256_store_pd(pb + k, _mm256_castsi256_pd(new_b));
-        _mm256_store_pd(pm + k, _mm256_castsi256_pd(next));
-        _mm256_store_pd(x + k, _mm256_castsi256_pd(at));
+        const __m256i at = double_at4(next);
+        store4(pa, k, new_a);
+        store4(pb, k, new_b);
+        store4(pm, k, next);
+        store4(x, k, at);
         finished[k / group] =
             static_cast<std::uint8_t>(_mm256_movemask_pd(_mm256_castsi256_pd(done)));
         any |= finished[k / group];
     }
     _mm256_zeroupper();
     return any != 0;
+}
+
+__attribute__((target("avx2"))) bool places_avx2(lane_set& s, const stop_rule& rule)
+{
+    return rule.two_part ? places_avx2_with<true>(s, rule) : places_avx2_with<false>(s, rule);
 }
 
 constexpr kernels avx2_kernels{"avx2", halve_avx2, places_avx2};
@@ -432,16 +615,20 @@ const kernels& process_kernels()
     return chosen;
 }
 
-// The kernels for the passes of a chunk. f is not expected to change the
-// floating-point environment that it was called in.
-const kernels& chunk_kernels()
+// The kernels for a pass. The vector code compares widths with bounds, and
+// places halving midpoints between the ends, by the processor's compares,
+// which agree with the places of the doubles in every mode but one:
+// denormals-are-zero, which reads subnormal operands as zero. f may set it
+// at any call, so the mode is read after each, and a pass in that mode
+// runs the scalar code.
+const kernels& pass_kernels(const kernels& chosen)
 {
 #if BISECCION_X86_KERNELS
     if (reads_subnormals_as_zero()) {
         return scalar_kernels;
     }
 #endif
-    return process_kernels();
+    return chosen;
 }
 
 // Fills the padding of a set that was just filled, up to the next group:
@@ -546,8 +733,8 @@ struct batch_call {
     batch_function_ref f;
     const double* a;
     const double* b;
-    double tolerance;
-    std::int64_t tolerance_place;
+    double tolerance;  // an absolute tolerance, or a two-part one's absolute
+    stop_rule rule;
     double* root;
     biseccion_result* result;
     // NOLINTEND(misc-non-private-member-variables-in-classes)
@@ -581,8 +768,9 @@ struct batch_call {
 void finish_halving(const batch_call& call, const lane_set& s, std::size_t k)
 {
     const std::size_t lane = s.lane[k];
-    const bool narrow = place_of(width_of(s.a[k], s.b[k])) < call.tolerance_place;
-    const double root = pick(narrow, pick(moved_b(s, k), s.b[k], s.a[k]), s.x[k]);
+    const bool narrow_lane = narrow(call.rule, width_of(s.a[k], s.b[k]), s.a[k], s.b[k]);
+    const double root = pick(narrow_lane, pick(moved_b(s, k), s.b[k], s.a[k]),
+                             onto_bracket(s.a[k], s.x[k], s.b[k]));
     const bool seen = bits_of(s.b[k]) != bits_of(call.b[lane]);
     const solve_state state{s.a[k], s.b[k], s.left[k] == 0, seen, 1 + s.passes};
     call.finish(lane, state, root);
@@ -692,7 +880,7 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
         const double a0 = a[lane];
         const double b0 = b[lane];
         const std::uint64_t left = left_column(start.y[j]);
-        if (by_places(a0, b0, tolerance_place)) {
+        if (takes_places(rule, a0, b0)) {
             const std::size_t k = places.count++;
             places.pa[k] = place_of(a0);
             places.pb[k] = place_of(b0);
@@ -702,7 +890,7 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
             places.left[k] = left;
             continue;
         }
-        const double m = halfway(a0, b0);
+        const double m = first_midpoint(a0, b0);
         lane_set& s = strictly_inside(a0, m, b0) ? halving : single_pass;
         const std::size_t k = s.count++;
         s.x[k] = m;
@@ -723,16 +911,13 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
             finish_single_pass(*this, single_pass, k);
         }
     }
-    // A NaN tolerance ends every halving lane after its first pass; only
-    // the scalar code reads it, as a place.
-    const bool nan_tolerance = is_nan(tolerance);
-    const kernels& pass = chunk_kernels();
+    const kernels& pass = process_kernels();
     while (halving.count + places.count > 0) {
         if (halving.count > 0) {
             evaluate(halving);
             ++halving.passes;
-            const kernels& k = nan_tolerance ? scalar_kernels : pass;
-            if (k.halve(halving, tolerance_place, tolerance)) {
+            const kernels& kernel = pass_kernels(pass);
+            if (kernel.halve(halving, rule)) {
                 sweep(
                     halving, [&](std::size_t i) { finish_halving(*this, halving, i); },
                     [&](std::size_t from, std::size_t to) { move_halving(halving, from, to); });
@@ -741,12 +926,25 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
         if (places.count > 0) {
             evaluate(places);
             ++places.passes;
-            if (pass.places(places)) {
+            const kernels& kernel = pass_kernels(pass);
+            if (kernel.places(places, rule)) {
                 sweep(
                     places, [&](std::size_t i) { finish_places(*this, places, i); },
                     [&](std::size_t from, std::size_t to) { move_places(places, from, to); });
             }
         }
+    }
+}
+
+// Solves the chunks of a call, with one workspace.
+void solve_chunks(const batch_call& call, std::size_t n)
+{
+    if (n == 0) {
+        return;
+    }
+    workspace w(std::min(n, chunk));
+    for (std::size_t first = 0; first < n; first += chunk) {
+        call.solve_chunk(w, first, std::min(chunk, n - first));
     }
 }
 
@@ -762,14 +960,21 @@ const char* biseccion_detail::batch_kernel()
 void biseccion_detail::batch_referenced(batch_function_ref f, std::size_t n, const double* a,
                                         const double* b, double tolerance, double* root,
                                         biseccion_result* result)
+{
+    const double width_bound = is_nan(tolerance) ? double_of(infinity_bits) : tolerance;
+    const stop_rule rule{tolerance_place_of(tolerance), width_bound, false, {}};
+    solve_chunks({f, a, b, tolerance, rule, root, result}, n);
+}
+
+void biseccion_detail::batch_referenced(batch_function_ref f, std::size_t n, const double* a,
+                                        const double* b, biseccion_tolerance tolerance,
+                                        double* root, biseccion_result* result)
 // NOLINTEND(readability-non-const-parameter)
 {
-    if (n == 0) {
+    if (!is_two_part(tolerance)) {
+        batch_referenced(f, n, a, b, width_tolerance(tolerance), root, result);
         return;
     }
-    const batch_call call{f, a, b, tolerance, tolerance_place_of(tolerance), root, result};
-    workspace w(std::min(n, chunk));
-    for (std::size_t first = 0; first < n; first += chunk) {
-        call.solve_chunk(w, first, std::min(chunk, n - first));
-    }
+    const stop_rule rule{0, 0.0, true, {tolerance.absolute, tolerance.relative}};
+    solve_chunks({f, a, b, tolerance.absolute, rule, root, result}, n);
 }

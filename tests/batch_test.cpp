@@ -14,18 +14,40 @@
 #include <xmmintrin.h>
 #endif
 
+#include <cfenv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
+
+double double_from_bits(std::uint64_t bits)
+{
+    double x = 0.0;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// The points a plain function was called at: it has no other place.
+Calls& recorded_points()
+{
+    static Calls points;
+    return points;
+}
+
+double recorded_identity(double x)
+{
+    recorded_points().push_back(bits_of(x));
+    return x;
+}
 
 // A lane: its bracket, and its function, a shape with a parameter c.
 enum class Shape { cubic, sine, cube, identity, constant, signed_zeros, nan_above, falling };
@@ -63,7 +85,8 @@ double value(const Lane& lane, double x)
     return 0.0;
 }
 
-Solve single_solve(const Lane& lane, double tolerance)
+template <class Tolerance>
+Solve single_solve(const Lane& lane, Tolerance tolerance)
 {
     Solve s{};
     s.result = biseccion_bracket(
@@ -131,7 +154,8 @@ struct BatchSolves {
     int calls_of_f = 0;
 };
 
-BatchSolves batch_solve(const std::vector<Lane>& lanes, double tolerance)
+template <class Tolerance>
+BatchSolves batch_solve(const std::vector<Lane>& lanes, Tolerance tolerance)
 {
     const std::size_t n = lanes.size();
     std::vector<double> a(n);
@@ -154,7 +178,8 @@ BatchSolves batch_solve(const std::vector<Lane>& lanes, double tolerance)
 }
 
 // Every lane against its single solve.
-void expect_single_solves(const std::vector<Lane>& lanes, double tolerance)
+template <class Tolerance>
+void expect_single_solves(const std::vector<Lane>& lanes, Tolerance tolerance)
 {
     const BatchSolves batch = batch_solve(lanes, tolerance);
     EXPECT_EQ(batch.faults, std::vector<std::string>{});
@@ -187,6 +212,7 @@ std::vector<Lane> edge_lanes()
         {largest / 4, largest},
         {-largest, -largest / 2},
         {tiniest, 4 * tiniest},
+        {tiniest, 1.0},
         {-3 * tiniest, 5 * tiniest},
         {0.0, tiniest},
         {1.0, 1.0 + u},
@@ -209,6 +235,7 @@ std::vector<Lane> edge_lanes()
         {Shape::cubic, 0.0},        {Shape::sine, 0.25},    {Shape::cube, 0.5},
         {Shape::identity, 1e-100},  {Shape::constant, 0.0}, {Shape::signed_zeros, 0.0},
         {Shape::nan_above, 1e-200}, {Shape::falling, -1.5}, {Shape::falling, 0.0},
+        {Shape::falling, 1.2},
     };
     std::vector<Lane> lanes;
     for (const auto& e : ends) {
@@ -256,6 +283,37 @@ TEST_P(BatchTolerance, FreshBracketsAreTheirSingleSolves)
 INSTANTIATE_TEST_SUITE_P(Biseccion, BatchTolerance,
                          testing::Values(1e-9, 1e-300, 0x1.8p-54, 1.0, 0.0, -1.0, -0.0, tiniest,
                                          inf, -inf, not_a_number));
+
+// Two-part tolerances: lanes of both methods, bounds of one sign and across
+// 0, a negative absolute, infinite parts and the invalid forms. Widths equal
+// to their bounds run another pass: {0, 0.5} halving [1, 2], where 1.2 - x
+// moves b onto 1.5, and {-1, 1} by places, where a moves onto 1.5. With
+// relative > 0, no solve makes more than 65 calls.
+class BatchTwoPartTolerance : public testing::TestWithParam<biseccion_tolerance> {};
+
+TEST_P(BatchTwoPartTolerance, EveryLaneIsItsSingleSolve)
+{
+    std::vector<Lane> lanes = edge_lanes();
+    const std::vector<Lane> fresh = fresh_lanes(300, 4);
+    lanes.insert(lanes.end(), fresh.begin(), fresh.end());
+    expect_single_solves(lanes, GetParam());
+    if (GetParam().relative > 0.0) {
+        for (const Lane& lane : lanes) {
+            EXPECT_LE(single_solve(lane, GetParam()).result.evaluations, 65)
+                << "[" << lane.a << ", " << lane.b << "]";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Biseccion, BatchTwoPartTolerance,
+    testing::Values(biseccion_tolerance{1e-9, 1e-12}, biseccion_tolerance{0.0, 0x1p-50},
+                    biseccion_tolerance{1e-300, 1e-10}, biseccion_tolerance{-1e-3, 1e-6},
+                    biseccion_tolerance{0.0, 0.5}, biseccion_tolerance{0.0, 1.0},
+                    biseccion_tolerance{-1.0, 1.0}, biseccion_tolerance{inf, 1e-12},
+                    biseccion_tolerance{-inf, 1e-12}, biseccion_tolerance{0.0, inf},
+                    biseccion_tolerance{1e-9, -0.0}, biseccion_tolerance{not_a_number, 1e-12},
+                    biseccion_tolerance{1e-9, -1e-12}, biseccion_tolerance{1e-9, not_a_number}));
 
 // Sizes around the vector widths and the chunk of 1,024 lanes solved at a
 // time, with lanes of every kind.
@@ -379,37 +437,247 @@ TEST(Batch, AnExceptionFromTheFunctionPassesThrough)
 }
 
 #if defined(__x86_64__)
-// With denormals-are-zero set, as -Ofast's start-up code sets it, the
-// processor's compares take subnormals for zero while the single solve
-// orders them by their bits: every lane still gets its single solve's
-// calls and bits. Flush-to-zero comes with it, as in such a process.
-TEST(Batch, SubnormalsReadAsZeroStillGiveTheSingleSolves)
-{
-    class RestoredMode {
-    public:
-        RestoredMode() = default;
-        RestoredMode(const RestoredMode&) = delete;
-        RestoredMode(RestoredMode&&) = delete;
-        RestoredMode& operator=(const RestoredMode&) = delete;
-        RestoredMode& operator=(RestoredMode&&) = delete;
-        ~RestoredMode()
-        {
-            _mm_setcsr(saved_);
-        }
-        [[nodiscard]] unsigned saved() const
-        {
-            return saved_;
-        }
+// The SSE control register, restored when the test ends.
+class RestoredMode {
+public:
+    RestoredMode() = default;
+    RestoredMode(const RestoredMode&) = delete;
+    RestoredMode(RestoredMode&&) = delete;
+    RestoredMode& operator=(const RestoredMode&) = delete;
+    RestoredMode& operator=(RestoredMode&&) = delete;
+    ~RestoredMode()
+    {
+        _mm_setcsr(saved_);
+    }
+    [[nodiscard]] unsigned saved() const
+    {
+        return saved_;
+    }
 
-    private:
-        unsigned saved_ = _mm_getcsr();
-    } mode;
-    _mm_setcsr(mode.saved() | 0x8040U);
+private:
+    unsigned saved_ = _mm_getcsr();
+};
+
+// Flush-to-zero and denormals-are-zero, as the start-up code of a program
+// linked with -Ofast sets them.
+constexpr unsigned flush_subnormals = 0x8040U;
+constexpr unsigned denormals_are_zero = 0x0040U;
+
+// Whether every call of the solve, its root and its final bracket lie within
+// finite ends a <= b, compared by places, as doubles are ordered.
+bool stays_within(const Solve& s, double a, double b)
+{
+    const auto inside = [a, b](double x) {
+        using biseccion_detail::place_of;
+        return !std::isnan(x) && place_of(a) <= place_of(x) && place_of(x) <= place_of(b);
+    };
+    bool all = inside(s.root) && inside(s.result.lower) && inside(s.result.upper);
+    for (const std::uint64_t call : s.calls) {
+        double x = 0.0;
+        std::memcpy(&x, &call, sizeof x);
+        all = all && inside(x);
+    }
+    return all;
+}
+
+// With subnormals flushed to zero, the processor's arithmetic reads
+// subnormal ends as zero and flushes subnormal half-widths, so halving
+// alone would put midpoints outside a subnormal bracket, at 0. Every call
+// and root still lies within the bracket, and every lane gets its single
+// solve's calls and bits.
+TEST(Batch, SubnormalsFlushedToZeroKeepEverySolveWithinItsBracket)
+{
+    const RestoredMode mode;
+    _mm_setcsr(mode.saved() | flush_subnormals);
+    const std::vector<Lane> lanes = edge_lanes();
     for (const double tolerance : {1e-9, 0.0, 1e-310}) {
-        expect_single_solves(edge_lanes(), tolerance);
+        expect_single_solves(lanes, tolerance);
+        expect_single_solves(lanes, biseccion_tolerance{tolerance, 1e-12});
+        for (const Lane& lane : lanes) {
+            if (std::isfinite(lane.a) && std::isfinite(lane.b) && lane.a <= lane.b) {
+                EXPECT_TRUE(stays_within(single_solve(lane, tolerance), lane.a, lane.b))
+                    << "[" << lane.a << ", " << lane.b << "] at " << tolerance << ": "
+                    << describe(single_solve(lane, tolerance));
+            }
+        }
+    }
+}
+
+// A library that f calls may set denormals-are-zero lazily, part-way
+// through a batch. Each pass then computes in the new mode, as a single
+// solve's would, and no decision reads the mode: the lanes, whose values
+// of f are negative subnormals and zeros, keep their single solves, when
+// each single solve's f sets the mode at the same call.
+TEST(Batch, AFunctionThatSetsDenormalsAreZeroMidwayKeepsTheSingleSolves)
+{
+    std::vector<Lane> lanes(16);
+    for (std::size_t i = 0; i < lanes.size(); ++i) {
+        const auto share = static_cast<double>(i) / 16.0;
+        lanes[i] = {-1.0, 1.0 + share, Shape::signed_zeros, share / 2.0};
+    }
+    const auto sets_the_mode_at_its_second_call = [](int& count) {
+        if (++count == 2) {
+            _mm_setcsr(_mm_getcsr() | denormals_are_zero);
+        }
+    };
+    std::vector<Solve> expected;
+    for (const Lane& lane : lanes) {
+        const RestoredMode mode;
+        int count = 0;
+        Solve s{};
+        s.result = biseccion_bracket(
+            [&](double x) {
+                sets_the_mode_at_its_second_call(count);
+                s.calls.push_back(bits_of(x));
+                return value(lane, x);
+            },
+            lane.a, lane.b, 1e-9);
+        s.root = s.result.root;
+        expected.push_back(s);
+    }
+    const RestoredMode mode;
+    int count = 0;
+    std::vector<double> a;
+    std::vector<double> b;
+    for (const Lane& lane : lanes) {
+        a.push_back(lane.a);
+        b.push_back(lane.b);
+    }
+    std::vector<double> root(lanes.size());
+    std::vector<biseccion_result> result(lanes.size());
+    std::vector<Calls> lane_calls(lanes.size());
+    biseccion_batch(
+        [&](const double* x, const std::size_t* lane, std::size_t m, double* y) {
+            sets_the_mode_at_its_second_call(count);
+            for (std::size_t j = 0; j < m; ++j) {
+                lane_calls[lane[j]].push_back(bits_of(x[j]));
+                y[j] = value(lanes[lane[j]], x[j]);
+            }
+        },
+        lanes.size(), a.data(), b.data(), 1e-9, root.data(), result.data());
+    for (std::size_t i = 0; i < lanes.size(); ++i) {
+        EXPECT_EQ(describe({result[i], root[i], lane_calls[i]}), describe(expected[i]))
+            << "lane " << i;
     }
 }
 #endif
+
+#if !defined(__i386__)
+// No kernel raises a flag on f's values that the single solve does not: a
+// signalling NaN among them, or left in y's padding, which the solver
+// ignores, raises no invalid flag. Nor do infinite ends, whose NaN midpoint
+// the solver makes from the bits. (32-bit x86 returns a function's double
+// through the x87 unit, whose load raises the flag in f's own return.)
+TEST(Batch, RaisesNoInvalidFlagOnTheFunctionsValues)
+{
+    const double signalling = double_from_bits(0x7ff0000000000001U);
+    const std::vector<double> a = {-1.0, -2.0, -3.0, -inf, 0.5, 1.0, -1.0};
+    const std::vector<double> b = {1.0, 2.0, 3.0, inf, 4.0, inf, 2.0};
+    std::vector<double> root(a.size());
+    std::feclearexcept(FE_ALL_EXCEPT);
+    biseccion_batch(
+        [&](const double* /*x*/, const std::size_t* lane, std::size_t m, double* y) {
+            for (std::size_t j = 0; j < m; ++j) {
+                y[j] = lane[j] % 2 == 0 ? signalling : not_a_number;
+            }
+            for (std::size_t j = m; j % 4 != 0; ++j) {
+                y[j] = signalling;
+            }
+        },
+        a.size(), a.data(), b.data(), 1e-9, root.data());
+    EXPECT_FALSE(std::fetestexcept(FE_INVALID)) << "the batch";
+    std::feclearexcept(FE_ALL_EXCEPT);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        biseccion([signalling](double) { return signalling; }, a[i], b[i], 1e-9);
+    }
+    EXPECT_FALSE(std::fetestexcept(FE_INVALID)) << "the single solves";
+}
+#endif
+
+// NaN midpoints, of a NaN end or an infinite left end, have bits decided
+// from the ends' bits, the same whichever way f is given and whichever
+// order the compiler gives the operands: b's NaN, quieted, when b is one,
+// else a's, else the default NaN of x86, which has its sign bit set.
+struct NaNCase {
+    std::uint64_t a;
+    std::uint64_t b;
+    std::uint64_t midpoint;
+};
+
+void PrintTo(const NaNCase& c, std::ostream* os)
+{
+    *os << std::hex << c.a << ", " << c.b;
+}
+
+class NaNMidpoint : public testing::TestWithParam<NaNCase> {};
+
+TEST_P(NaNMidpoint, HasTheSameBitsInEverySingleSolve)
+{
+    const NaNCase& c = GetParam();
+    const double a = double_from_bits(c.a);
+    const double b = double_from_bits(c.b);
+    const Calls expected_calls = {bits_of(a), c.midpoint};
+    Calls points;
+    const auto f = [&points](double x) {
+        points.push_back(bits_of(x));
+        return x;
+    };
+    EXPECT_EQ(bits_of(biseccion(f, a, b, 1e-9)), c.midpoint);
+    EXPECT_EQ(points, expected_calls);
+    recorded_points().clear();
+    EXPECT_EQ(bits_of(biseccion(recorded_identity, a, b, 1e-9)), c.midpoint);
+    EXPECT_EQ(recorded_points(), expected_calls);
+}
+
+TEST_P(NaNMidpoint, HasTheSameBitsInEveryBatch)
+{
+    const NaNCase& c = GetParam();
+    const double a = double_from_bits(c.a);
+    const double b = double_from_bits(c.b);
+    const Calls expected_calls = {bits_of(a), c.midpoint};
+    for (const std::size_t n : {1, 4}) {
+        for (const Solve& s :
+             batch_solve(std::vector<Lane>(n, {a, b, Shape::identity, 0.0}), 1e-9).solves) {
+            EXPECT_EQ(describe(s),
+                      describe({s.result, double_from_bits(c.midpoint), expected_calls}))
+                << n << " lanes";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, NaNMidpoint,
+    testing::Values(NaNCase{0x7ff8000000000000U, 0xfff8000000000000U, 0xfff8000000000000U},
+                    NaNCase{0xfff8000000000000U, 0x7ff8000000000000U, 0x7ff8000000000000U},
+                    NaNCase{0x7ff0000000000001U, 0x3ff0000000000000U, 0x7ff8000000000001U},
+                    NaNCase{0x3ff0000000000000U, 0xfff8000000000123U, 0xfff8000000000123U},
+                    NaNCase{0xfff0000000000000U, 0x7ff4000000000000U, 0x7ffc000000000000U},
+                    NaNCase{0xfff0000000000000U, 0x7ff0000000000000U, 0xfff8000000000000U},
+                    NaNCase{0x7ff0000000000000U, 0x3ff0000000000000U, 0xfff8000000000000U}));
+
+// Batches of 1 to 3 lanes are solved lane by lane, with f's arrays on the
+// solver's stack: they are aligned to 32 bytes however deep the caller's
+// frame lies, and padded to 4 elements, which the Recorder reads and writes
+// (the sanitizers see any overrun).
+template <std::size_t Bytes>
+__attribute__((noinline)) void small_batches_below_a_frame_of()
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays): a frame's size
+    volatile unsigned char frame[Bytes] = {};
+    frame[Bytes - 1] = frame[0];
+    for (const std::size_t n : {1, 2, 3}) {
+        const BatchSolves batch = batch_solve(fresh_lanes(n, 7), 1e-9);
+        EXPECT_EQ(batch.faults, std::vector<std::string>{}) << n << " lanes below " << Bytes;
+    }
+}
+
+TEST(Batch, SmallBatchesGiveAlignedPaddedArraysFromAnyFrame)
+{
+    small_batches_below_a_frame_of<8>();
+    small_batches_below_a_frame_of<24>();
+    small_batches_below_a_frame_of<40>();
+    small_batches_below_a_frame_of<56>();
+}
 
 // BISECCION_MAX_ISA caps the kernel: each ctest run of these tests names the
 // one it means to exercise.

@@ -386,15 +386,17 @@ std::vector<Found> found_cases()
          1.0 + u, 1.0 + u, 1.0 + 2 * u, 2, S::unconfirmed},
         {"reversed", counted<identity>, 1.0, -1.0, 1e-9, 0.0, 1.0, -1.0, 2, S::invalid},
         // Ends that are not finite halve once at a tolerance of 0 too.
+        // The NaN of an infinite left end is x86's default, with its sign
+        // bit set; a NaN end gives its own.
         {"infinite_left_end_by_places", counted<identity>, -inf, 1.0, 0.0,
-         not_a_number, -inf, 1.0, 2, S::invalid},
+         -not_a_number, -inf, 1.0, 2, S::invalid},
         {"infinite_right_end_by_places", counted<identity>, 0.0, inf, 0.0,
          inf, 0.0, inf, 2, S::invalid},
         {"nan_left_end_by_places", counted<identity>, not_a_number, 1.0, 0.0,
          not_a_number, not_a_number, 1.0, 2, S::invalid},
         // A NaN with its sign bit set has the lowest place of all.
         {"negative_nan_left_end_by_places", counted<identity>, -not_a_number, 1.0, 0.0,
-         not_a_number, -not_a_number, 1.0, 2, S::invalid},
+         -not_a_number, -not_a_number, 1.0, 2, S::invalid},
         {"nan_right_end_by_places", counted<identity>, 0.0, not_a_number, 0.0,
          not_a_number, 0.0, not_a_number, 2, S::invalid},
         {"nan_tolerance", counted<identity>, -1.0, 1.0, not_a_number,
@@ -425,5 +427,156 @@ INSTANTIATE_TEST_SUITE_P(Biseccion, BracketCase, testing::ValuesIn(found_cases()
                          [](const testing::TestParamInfo<Found>& info) {
                              return std::string(info.param.name);
                          });
+
+double minus_one_and_a_half(double x)
+{
+    return x - 1.5;
+}
+
+double minus_huge(double x)
+{
+    return x - 3e305;
+}
+
+// A two-part tolerance and what biseccion_bracket finds with it, through
+// the pointer routine and through a lambda.
+struct FoundTwoPart {
+    const char* name;
+    double (*f)(double);
+    double a;
+    double b;
+    biseccion_tolerance tolerance;
+    double root;
+    double lower;
+    double upper;
+    int evaluations;
+    biseccion_status status;
+    bool needs_subnormals = false;
+};
+
+void PrintTo(const FoundTwoPart& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TwoPartCase : public testing::TestWithParam<FoundTwoPart> {};
+
+TEST_P(TwoPartCase, SaysWhatWasFound)
+{
+    const FoundTwoPart& c = GetParam();
+    if (c.needs_subnormals && subnormals_flushed()) {
+        GTEST_SKIP() << "this process flushes subnormals to zero";
+    }
+    const biseccion_result expected{c.root, c.lower, c.upper, c.evaluations, c.status};
+    const biseccion_result by_pointer = biseccion_bracket(c.f, c.a, c.b, c.tolerance);
+    EXPECT_EQ(describe({by_pointer, biseccion(c.f, c.a, c.b, c.tolerance), {}}),
+              describe({expected, expected.root, {}}));
+    const auto g = [&c](double x) { return c.f(x); };
+    EXPECT_EQ(
+        describe(
+            {biseccion_bracket(g, c.a, c.b, c.tolerance), biseccion(g, c.a, c.b, c.tolerance), {}}),
+        describe({expected, expected.root, {}}));
+}
+
+std::vector<FoundTwoPart> two_part_cases()
+{
+    using S = biseccion_status;
+    const double below_one_and_a_half = 1.5 - 0x1p-52;
+    // clang-format off
+    return {
+        // The bound 2^-10 a grows with a as it climbs to 1.5: the width 2^-10
+        // of the tenth pass is under it, where an absolute 2^-10 runs an
+        // eleventh.
+        {"relative_bound_at_the_ends", minus_one_and_a_half, 1.0, 2.0, {0.0, 0x1p-10},
+         1.5 - 0x1p-10, 1.5 - 0x1p-10, 1.5, 11, S::bracketed},
+        // Where the bracket holds 0 the bound is the absolute part: 32 passes
+        // halve the width 3 under 1e-9.
+        {"absolute_part_across_zero", identity, -1.0, 2.0, {1e-9, 1e-12},
+         -0x1p-32, -0x1p-32, 0x1p-31, 33, S::bracketed},
+        // An absolute 0 across 0 can never be reached by halving: the order
+        // of the doubles, down to the neighbours around the root at 0.
+        {"relative_alone_across_zero_goes_by_places", identity, -1.0, 2.0, {0.0, 1e-12},
+         -tiniest, -tiniest, 0.0, 64, S::bracketed, true},
+        // 1e-12 of 1e300 lies below 2^-62 of the width 1e308: by places,
+        // within the bound of the root 3e305.
+        {"huge_bracket_goes_by_places", minus_huge, 1e300, 1e308, {0.0, 1e-12},
+         0x1.b577a25c45e33p+1014, 0x1.b577a25c44395p+1014, 0x1.b577a25c45e33p+1014, 45,
+         S::bracketed},
+        // A bound that is never positive: the order of the doubles, to the
+        // neighbours around 1.5, as for an absolute of -infinity.
+        {"negative_absolute_runs_to_neighbours", minus_one_and_a_half, 1.0, 2.0, {-1.0, 1e-6},
+         below_one_and_a_half, below_one_and_a_half, 1.5, 53, S::bracketed},
+        {"minus_infinity_absolute_runs_to_neighbours", minus_one_and_a_half, 1.0, 2.0,
+         {-inf, 1e-12}, below_one_and_a_half, below_one_and_a_half, 1.5, 53, S::bracketed},
+        // An infinite bound: one pass.
+        {"infinite_relative_makes_one_pass", minus_one_and_a_half, 1.0, 2.0, {0.0, inf},
+         1.5, 1.0, 1.5, 2, S::bracketed},
+        {"nan_relative_is_invalid", minus_one_and_a_half, 1.0, 2.0, {1e-9, not_a_number},
+         1.5, 1.0, 2.0, 2, S::invalid},
+        {"negative_relative_is_invalid", minus_one_and_a_half, 1.0, 2.0, {1e-9, -1e-12},
+         1.5, 1.0, 2.0, 2, S::invalid},
+        {"nan_absolute_beside_a_relative_is_invalid", minus_one_and_a_half, 1.0, 2.0,
+         {not_a_number, 1e-12}, 1.5, 1.0, 2.0, 2, S::invalid},
+    };
+    // clang-format on
+}
+
+INSTANTIATE_TEST_SUITE_P(Biseccion, TwoPartCase, testing::ValuesIn(two_part_cases()),
+                         [](const testing::TestParamInfo<FoundTwoPart>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// x - c on a bracket four times as wide as |c|, at a relative tolerance
+// alone: the root within 1e-12 |c| of c, within 65 calls.
+void expect_relative_root(double c)
+{
+    const auto f = [c](double x) { return x - c; };
+    const double a = c > 0 ? c / 3 : 3 * c;
+    const biseccion_result r = biseccion_bracket(f, a, a + 4 * std::fabs(c), {0.0, 1e-12});
+    EXPECT_EQ(r.status, biseccion_status::bracketed) << c;
+    EXPECT_LE(std::fabs(r.root - c), 1e-12 * std::fabs(c)) << c;
+    EXPECT_LE(r.evaluations, 65) << c;
+}
+
+// Roots of every magnitude, of both signs, to twelve significant digits
+// with one tolerance.
+TEST(TwoPart, FindsRootsOfEveryMagnitudeToTheRelativeBound)
+{
+    for (const double magnitude : {1e-300, 1e-100, 1e-6, 1.0, 1e8, 1e100, 1e300}) {
+        expect_relative_root(magnitude);
+        expect_relative_root(-magnitude);
+    }
+}
+
+// The pointer routine's solve of p at the tolerance given.
+template <class Tolerance>
+Solve solve_pointer_at(const Problem& p, Tolerance tolerance)
+{
+    recorded.clear();
+    Solve s{biseccion_bracket(p.recorded_f, p.a, p.b, tolerance), 0.0, {}};
+    s.root = biseccion(p.recorded_f, p.a, p.b, tolerance);
+    s.calls = recorded;
+    return s;
+}
+
+// {t, 0} and {t, -0} are the tolerance t, for every tolerance of the
+// pointer routine's problems and beyond: the same calls and bits.
+TEST(TwoPart, NoRelativePartIsTheAbsoluteTolerance)
+{
+    const std::vector<double> tolerances = {0.0,  -0.0, -1.0, 1e-300, tiniest,
+                                            1e-9, 1.0,  inf,  -inf,   not_a_number};
+    for (const Problem& p : problems()) {
+        if (p.needs_subnormals && subnormals_flushed()) {
+            continue;
+        }
+        for (const double t : tolerances) {
+            const std::string expected = describe(solve_pointer_at(p, t));
+            EXPECT_EQ(describe(solve_pointer_at(p, biseccion_tolerance{t, 0.0})), expected)
+                << p.name << " at " << t;
+            EXPECT_EQ(describe(solve_pointer_at(p, biseccion_tolerance{t, -0.0})), expected)
+                << p.name << " at " << t;
+        }
+    }
+}
 
 }  // namespace

@@ -25,9 +25,9 @@ struct Solve {
 inline std::string describe(const Solve& s)
 {
     std::ostringstream out;
-    out << "root " << bits_or_nan(s.result.root) << ", lower " << bits_or_nan(s.result.lower)
-        << ", upper " << bits_or_nan(s.result.upper) << ", status "
-        << static_cast<int>(s.result.status) << ", returned " << bits_or_nan(s.root) << ", "
+    out << "root " << bits_text(s.result.root) << ", lower " << bits_text(s.result.lower)
+        << ", upper " << bits_text(s.result.upper) << ", status "
+        << static_cast<int>(s.result.status) << ", returned " << bits_text(s.root) << ", "
         << s.result.evaluations << " evaluations, calls";
     for (const std::uint64_t call : s.calls) {
         out << ' ' << std::hex << call;

@@ -142,6 +142,13 @@ std::vector<Case> cases()
          smallest_normal, 1.0, 2 * tiniest, 1.0, 54, true},
         {"tolerance_above_the_spacing_of_subnormals_halves", counted<identity>, tiniest,
          8 * tiniest, 2 * tiniest, 7 * tiniest, 3, true},
+        // Across 0 the smallest spacing is the smallest subnormal: twice it
+        // halves, 1,075 passes from the width 2 down to [-tiniest, 0],
+        // where the order of the doubles would take 63.
+        {"tolerance_above_the_spacing_across_zero_halves", counted<identity>, -1.0, 1.0,
+         2 * tiniest, -tiniest, 1076, true},
+        {"tolerance_of_the_spacing_across_zero_goes_by_places", counted<identity>, -1.0, 1.0,
+         tiniest, -tiniest, 64, true},
         // The midpoint at place 0 is +0, never -0: its sign bit moves b
         // there, and a climbs to -tiniest.
         {"zero_midpoint_is_positive_zero", counted<sign_bit_clear>, -1.0, 1.0, 0.0, -tiniest, 64,
@@ -192,8 +199,9 @@ std::vector<Case> cases()
          -largest / 4, 2},
         // The midpoint of [-1, inf] is inf, which cannot shrink the bracket.
         {"infinite_right_end_makes_one_pass", counted<identity>, -1.0, inf, 1e-9, inf, 2},
-        // The midpoint of [-inf, 1] is inf / 2 + -inf, NaN, in the negative
-        // class like -inf: a moves onto it, and the pass is the last.
+        // The midpoint of [-inf, 1] is NaN (the one that inf / 2 + -inf
+        // gives on x86, made from the bits), in the negative class like
+        // -inf: a moves onto it, and the pass is the last.
         {"infinite_left_end_makes_one_pass", counted<identity>, -inf, 1.0, 1e-9, not_a_number, 2},
     };
 }

@@ -80,13 +80,11 @@ inline bool same_point(double x, double y)
            ((bits_of(x) & magnitude) == 0 && (bits_of(y) & magnitude) == 0);
 }
 
-// A double by its bits, but for NaN: the bits of a NaN that arithmetic made
-// depend on the processor (x86's has the sign bit set, ARM's does not).
-inline std::string bits_or_nan(double x)
+// A double's bits, in hex. NaNs are compared by their bits too: the solver
+// decides a NaN midpoint's bits itself, the same in every build and on
+// every processor.
+inline std::string bits_text(double x)
 {
-    if (std::isnan(x)) {
-        return "nan";
-    }
     std::ostringstream out;
     out << std::hex << bits_of(x);
     return out.str();

@@ -86,6 +86,16 @@ double sine(double x)
     return std::sin(x);
 }
 
+double minus_one_and_a_half(double x)
+{
+    return x - 1.5;
+}
+
+double minus_huge(double x)
+{
+    return x - 3e305;
+}
+
 struct Problem {
     const char* name;
     double (*f)(double);
@@ -95,7 +105,29 @@ struct Problem {
     // What a plain build gets: the root's bits and the calls of f.
     std::uint64_t root;
     int evaluations;
+    // With a relative part other than 0, the tolerance is
+    // {tolerance, relative}.
+    double relative;
 };
+
+// The solve of biseccion_bracket, with the problem's tolerance.
+template <typename F>
+biseccion_result bracket_of(F&& f, const Problem& p)
+{
+    if (p.relative != 0.0) {
+        return biseccion_bracket(f, p.a, p.b, biseccion_tolerance{p.tolerance, p.relative});
+    }
+    return biseccion_bracket(f, p.a, p.b, p.tolerance);
+}
+
+template <typename F>
+double root_of(F&& f, const Problem& p)
+{
+    if (p.relative != 0.0) {
+        return biseccion(f, p.a, p.b, biseccion_tolerance{p.tolerance, p.relative});
+    }
+    return biseccion(f, p.a, p.b, p.tolerance);
+}
 
 struct Solve {
     biseccion_result result;
@@ -125,7 +157,7 @@ struct Recorder {
 template <typename F>
 Solve solve(F&& f, const Problem& p, Calls& calls)
 {
-    Solve s{biseccion_bracket(f, p.a, p.b, p.tolerance), biseccion(f, p.a, p.b, p.tolerance), {}};
+    Solve s{bracket_of(f, p), root_of(f, p), {}};
     s.calls = calls;
     return s;
 }
@@ -140,13 +172,11 @@ double from_bits(std::uint64_t b)
     return x;
 }
 
-// A root the same as a plain build's, by its bits; any NaN for a NaN, since
-// the bits of a NaN that arithmetic made depend on the processor.
+// A root the same as a plain build's, by its bits, NaNs included: the
+// solver decides a NaN midpoint's bits itself, the same on every processor.
 bool same_root(double root, std::uint64_t expected)
 {
-    const bool both_nan = (bits(root) & magnitude_bits) > infinity_bits &&
-                          (expected & magnitude_bits) > infinity_bits;
-    return both_nan || bits(root) == expected;
+    return bits(root) == expected;
 }
 
 // The class of v from its bits, as the solver takes it: NaN, or a sign bit
@@ -191,7 +221,7 @@ __attribute__((target("fma"))) Solve solve_for_fma_target(const Problem& p)
         calls.push_back(bits(x));
         return p.f(x);
     };
-    const biseccion_result result = biseccion_bracket(lambda, p.a, p.b, p.tolerance);
+    const biseccion_result result = bracket_of(lambda, p);
     return {result, result.root, calls};
 }
 #endif
@@ -225,7 +255,12 @@ void check_batch(const Problem (&problems)[N])
         };
         double root[N];
         biseccion_result result[N];
-        biseccion_batch(f, N, a, b, at.tolerance, root, result);
+        if (at.relative != 0.0) {
+            biseccion_batch(f, N, a, b, biseccion_tolerance{at.tolerance, at.relative}, root,
+                            result);
+        } else {
+            biseccion_batch(f, N, a, b, at.tolerance, root, result);
+        }
         for (std::size_t i = 0; i < N; ++i) {
             Calls single_calls;
             const Problem& p = problems[i];
@@ -233,8 +268,8 @@ void check_batch(const Problem (&problems)[N])
                 single_calls.push_back(bits(x));
                 return p.f(x);
             };
-            const biseccion_result single = biseccion_bracket(lambda, p.a, p.b, at.tolerance);
-            const Problem lane{p.name, p.f, p.a, p.b, at.tolerance, 0, 0};
+            const Problem lane{p.name, p.f, p.a, p.b, at.tolerance, 0, 0, at.relative};
+            const biseccion_result single = bracket_of(lambda, lane);
             check("a lane of a batch", lane, {result[i], root[i], calls[i]},
                   {single, single.root, single_calls});
         }
@@ -252,21 +287,33 @@ int main()
     // fused multiply-add changes; an overflowing width; the ends and
     // tolerances that finite-math assumptions would misjudge.
     const Problem problems[] = {
-        {"sine", sine, 3.0, 4.0, 1e-9, 0x400921fb54600000, 31},
-        {"identity by places", identity, -1.0, 1.0, 0.0, 0x8000000000000001, 64},
-        {"step by places", step_above_one, -largest, largest, -1.0, 0x3ff0000000000002, 65},
-        {"overflowing width", identity, -largest, largest / 2, 1.0, 0xbfda6996356cf766, 1026},
+        {"sine", sine, 3.0, 4.0, 1e-9, 0x400921fb54600000, 31, 0.0},
+        {"identity by places", identity, -1.0, 1.0, 0.0, 0x8000000000000001, 64, 0.0},
+        {"step by places", step_above_one, -largest, largest, -1.0, 0x3ff0000000000002, 65, 0.0},
+        {"overflowing width", identity, -largest, largest / 2, 1.0, 0xbfda6996356cf766, 1026, 0.0},
         {"step on the widest bracket", step_at_three_tenths, -largest, largest, 1e-9,
-         0x3fd3333332ffffff, 1056},
-        {"subnormal bracket halved", identity, tiniest, 4 * tiniest, 1e-9, 3, 2},
-        {"subnormal bracket by places", identity, tiniest, 4 * tiniest, 0.0, 3, 3},
-        {"subnormal step", identity, -3 * tiniest, 5 * tiniest, 2 * tiniest, 0, 4},
-        {"identity on a fused bracket", identity, tiniest, 4 * tiniest, 2 * tiniest, 3, 2},
-        {"step on a fused bracket", step_at_three_tiniest, tiniest, 4 * tiniest, 2 * tiniest, 2, 3},
-        {"NaN tolerance", identity, -1.0, 1.0, nan, 0, 2},
-        {"infinite left end", identity, -inf, 1.0, 1e-9, 0xfff8000000000000, 2},
-        {"NaN right end by places", identity, 0.0, nan, 0.0, 0x7ff8000000000000, 2},
-        {"no change, below b", one, std::ldexp(1.0, -1000), 0.3, 1e-300, 0x3fd3333333333332, 53},
+         0x3fd3333332ffffff, 1056, 0.0},
+        {"subnormal bracket halved", identity, tiniest, 4 * tiniest, 1e-9, 3, 2, 0.0},
+        {"subnormal bracket by places", identity, tiniest, 4 * tiniest, 0.0, 3, 3, 0.0},
+        {"subnormal step", identity, -3 * tiniest, 5 * tiniest, 2 * tiniest, 0, 4, 0.0},
+        {"identity on a fused bracket", identity, tiniest, 4 * tiniest, 2 * tiniest, 3, 2, 0.0},
+        {"step on a fused bracket", step_at_three_tiniest, tiniest, 4 * tiniest, 2 * tiniest, 2, 3,
+         0.0},
+        {"NaN tolerance", identity, -1.0, 1.0, nan, 0, 2, 0.0},
+        {"infinite left end", identity, -inf, 1.0, 1e-9, 0xfff8000000000000, 2, 0.0},
+        {"NaN right end by places", identity, 0.0, nan, 0.0, 0x7ff8000000000000, 2, 0.0},
+        {"no change, below b", one, std::ldexp(1.0, -1000), 0.3, 1e-300, 0x3fd3333333333332, 53,
+         0.0},
+        // Two-part tolerances: a bound at the ends of one sign, across 0,
+        // by places on a huge bracket, and beside an absolute part.
+        {"relative bound", minus_one_and_a_half, 1.0, 2.0, 0.0, 0x3ff7fc0000000000, 11,
+         std::ldexp(1.0, -10)},
+        {"relative across zero", identity, -1.0, 2.0, 0.0, 0x8000000000000001, 64, 1e-12},
+        {"relative on a huge bracket", minus_huge, 1e300, 1e308, 0.0, 0x7f5b577a25c45e33, 45,
+         1e-12},
+        {"sine at both parts", sine, 3.0, 4.0, 1e-9, 0x400921fb54600000, 31, 1e-12},
+        {"sine to the last bits", sine, 3.0, 4.0, 0.0, 0x400921fb54442d19, 52, DBL_EPSILON},
+        {"negative absolute", minus_one_and_a_half, 1.0, 2.0, -1.0, 0x3ff7ffffffffffff, 53, 1e-6},
     };
     const bool flushes_subnormals = [] {
         volatile double x = DBL_MIN;
