@@ -2,7 +2,7 @@
 # aarch64, armhf and i386.
 
 # name | compiler | build type | CMAKE_CXX_FLAGS | CMAKE_CXX_FLAGS_RELEASE
-# | tests skipped. The README's build above is g++ Release. -march=native
+# | tests skipped. The Quick start's build is g++ Release. -march=native
 # gives the compiler FMA on this machine, so those builds prove that
 # contraction stays off; the suite checks the report byte for byte in each.
 # A program linked with -Ofast flushes subnormals to zero, and skips exactly
@@ -85,11 +85,11 @@ step_other_architectures() {
             build-ci/x87-inline.log || fail "$compiler -m32 -DBISECCION_INLINES_CALLABLES=1: $(cat build-ci/x87-inline.log)"
     done
 
-    # aarch64 as the README gives it, with warnings as errors.
-    step "aarch64-gcc, the README's cross-build"
+    # aarch64 as docs/reproducibility.md gives it, with warnings as errors.
+    step "aarch64-gcc, the cross-build of docs/reproducibility.md"
     local commands
-    commands=$(readme_block cross-build)
-    [ -n "$commands" ] || fail "no cross-build commands in the README"
+    commands=$(doc_block docs/reproducibility.md cross-build)
+    [ -n "$commands" ] || fail "no cross-build commands in docs/reproducibility.md"
     rm -rf build-gtest-aarch64 build-aarch64
     bash -euo pipefail -c "${commands//-DBISECCION_BUILD_BENCHMARK=OFF/-DBISECCION_BUILD_BENCHMARK=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON}" |
         tee build-ci/aarch64.log
@@ -99,22 +99,10 @@ step_other_architectures() {
     # As a package build for another architecture would, with no emulator
     # and Debian's libgtest-dev:arm64: the toolchain file finds the
     # multiarch package, and the tests are listed when they run, so the
-    # build needs no emulator.
+    # build needs no emulator. The arm64 architecture and its package stay
+    # in a scratch root.
     step "aarch64-gcc, cross-built with Debian's arm64 GoogleTest and without an emulator"
-    local foreign
-    foreign=$(dpkg --print-foreign-architectures)
-    if ! grep -qx arm64 <<<"$foreign"; then
-        dpkg --add-architecture arm64
-        apt_updated=no
-    fi
-    need libgtest-dev:arm64
-    cmake -S . -B build-ci/aarch64-no-emulator -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="" \
-        -DBISECCION_BUILD_BENCHMARK=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-    grep -qx 'GTest_DIR:PATH=/usr/lib/aarch64-linux-gnu/cmake/GTest' build-ci/aarch64-no-emulator/CMakeCache.txt ||
-        fail "the toolchain file did not find libgtest-dev:arm64"
-    cmake --build build-ci/aarch64-no-emulator >/dev/null || fail "the cross build without an emulator"
+    in_scratch_root cross_build_with_debian_googletest
 
     # name | compiler | CMake arguments
     local targets=(
@@ -166,4 +154,24 @@ step_other_architectures() {
         printf '%s: ' "$name"
         run_callables "$dir/callables" "$where" "${runner[@]}" || fail "callables on $name"
     done
+}
+
+# cross_build_with_debian_googletest: the aarch64 build against Debian's
+# libgtest-dev:arm64, which needs the arm64 architecture in dpkg; run in a
+# scratch root.
+cross_build_with_debian_googletest() {
+    local foreign
+    foreign=$(dpkg --print-foreign-architectures)
+    if ! grep -qx arm64 <<<"$foreign"; then
+        dpkg --add-architecture arm64
+        apt_updated=no
+    fi
+    need libgtest-dev:arm64
+    cmake -S . -B build-ci/aarch64-no-emulator -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="" \
+        -DBISECCION_BUILD_BENCHMARK=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+    grep -qx 'GTest_DIR:PATH=/usr/lib/aarch64-linux-gnu/cmake/GTest' build-ci/aarch64-no-emulator/CMakeCache.txt ||
+        fail "the toolchain file did not find libgtest-dev:arm64"
+    cmake --build build-ci/aarch64-no-emulator >/dev/null || fail "the cross build without an emulator"
 }

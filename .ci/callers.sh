@@ -36,9 +36,9 @@ step_install_and_callers() {
             fail "the header at $standard"
     done
 
-    # The README shows the caller's real files.
+    # docs/packaging.md shows the caller's real files.
     for file in tests/caller/CMakeLists.txt tests/caller/main.cpp; do
-        readme_block "$file" | cmp - "$file" || fail "the README's copy of $file differs"
+        doc_block docs/packaging.md "$file" | cmp - "$file" || fail "docs/packaging.md's copy of $file differs"
     done
 
     # find_package, a program and a shared library; with link-time
@@ -51,8 +51,8 @@ step_install_and_callers() {
         "$dir/caller" && "$dir/cubic"
     done
 
-    # pkg-config and a plain compiler line, as the README gives it.
-    pkg_config_caller "$prefix/lib/pkgconfig"
+    # pkg-config and a plain compiler line, as docs/packaging.md gives them.
+    pkg_config_caller "$(documented_pkg_config_path "$prefix" build)"
 
     # The checkout as a sub-project, with the strictest declarations: it
     # builds the library and nothing of the program, and installs nothing.
@@ -68,6 +68,54 @@ step_install_and_callers() {
         [ -z "$(find "$dir" -name biseccion -type f)" ] || fail "the sub-project built the program"
         cmake --install "$dir" --prefix "$dir/installed"
         [ -z "$(find "$dir/installed" -type f 2>/dev/null)" ] || fail "the sub-project installed files"
+    done
+}
+
+# readme_first_program FILE: the README's first C++ block into FILE.cpp, and
+# the fenced block that follows it, its output, into FILE.out.
+readme_first_program() {
+    awk -v program="$1.cpp" -v output="$1.out" '
+        state == 0 && /^```(cpp|c\+\+)/ { state = 1; next }
+        state == 1 && /^```$/ { state = 2; next }
+        state == 1 { print > program; next }
+        state == 2 && /^```/ { state = 3; next }
+        state == 3 && /^```$/ { exit }
+        state == 3 { print > output }' README.md
+}
+
+# The README's first call: a whole program of at most 25 lines, installed
+# and built by the README's commands against the install of the other
+# callers, with each compiler, with and without fast-math flags and with
+# warnings as errors; it prints what the README says it prints.
+step_first_call() {
+    step "the README's first call, built against the install"
+    local dir=build-ci/first-call
+    rm -rf "$dir" && mkdir -p "$dir"
+    readme_first_program "$dir/first"
+    [ -s "$dir/first.cpp" ] && [ -s "$dir/first.out" ] || fail "no first program and its output in the README"
+    local lines
+    lines=$(wc -l <"$dir/first.cpp")
+    [ "$lines" -le 25 ] || fail "the README's first call has $lines lines"
+    grep -q 'biseccion_bracket(' "$dir/first.cpp" || fail "the README's first call does not use biseccion_bracket"
+    local commands install_line compile_line
+    commands=$(doc_block README.md "first call build")
+    install_line=$(head -n 1 <<<"$commands")
+    compile_line=$(tail -n 1 <<<"$commands")
+    [[ $install_line == *'cmake --install build --prefix "$HOME/biseccion"' &&
+        $compile_line == "g++ -std=c++17 "*"&& ./first" ]] || fail "the README's first call's commands"
+    bash -euo pipefail -c "${install_line//\$HOME\/biseccion/$prefix}" >"$dir/install.log" 2>&1 || {
+        cat "$dir/install.log"
+        fail "the README's install for the first call"
+    }
+    local compiler flags
+    for compiler in g++ clang++; do
+        for flags in "" "-Ofast -march=native"; do
+            compile_line=${compile_line//\$HOME\/biseccion/$prefix}
+            (cd "$dir" && bash -euo pipefail -c \
+                "${compile_line/#g++ -std=c++17/$compiler -std=c++17 -Wall -Wextra -Werror $flags}") \
+                >"$dir/printed.out" || fail "the first call built by $compiler $flags"
+            cmp "$dir/printed.out" "$dir/first.out" || fail "the first call built by $compiler $flags prints another output"
+        done
     done
 }
 

@@ -1,11 +1,28 @@
-# Sourced by .ci/run: the benchmark commands, the trace and its figure,
+# Sourced by .ci/run: the benchmark commands and table, the trace and its figure,
 # valgrind, the formatting, the static analysers and a bounded fuzz run.
 
+# table_form FILE: the rows of FILE's Markdown tables, with each figure (a
+# time or a ratio) and each batch kernel's name in place of its value.
+table_form() {
+    awk -F '|' '/^\|/ {
+        row = "|"
+        for (i = 2; i < NF; i++) {
+            cell = $i
+            gsub(/^ +| +$/, "", cell)
+            if (cell ~ /^[0-9][0-9.,]* (ns|µs)$/) cell = "TIME"
+            else if (cell ~ /^[0-9]+\.[0-9]+$/) cell = "RATIO"
+            else if (cell ~ /^(avx2|sse2|scalar)$/) cell = "KERNEL"
+            row = row " " cell " |"
+        }
+        print row
+    }' "$1"
+}
+
 step_benchmark() {
-    step "the README's benchmark commands"
+    step "the benchmark commands of docs/benchmarks.md"
     local commands
-    commands=$(readme_block benchmark)
-    [ -n "$commands" ] || fail "no benchmark commands in the README"
+    commands=$(doc_block docs/benchmarks.md benchmark)
+    [ -n "$commands" ] || fail "no benchmark commands in docs/benchmarks.md"
     # A short run: this checks the commands, the evaluations and the roots,
     # not speed. A row whose roots differ from the single solves' is an
     # error, and the benchmark then exits with 1.
@@ -34,10 +51,24 @@ step_benchmark() {
             grep -q "$expected_line" build-ci/benchmark.txt || fail "benchmark: no '$expected_line'"
         done
     done
+
+    # bench/table.sh prints the tables of docs/benchmarks.md, row for row
+    # but for the figures, which say what they were measured on.
+    need jq
+    bench/table.sh build-bench 1 --benchmark_min_time=0.01 >build-ci/table.md
+    cat build-ci/table.md
+    table_form build-ci/table.md >build-ci/table-form.txt
+    table_form docs/benchmarks.md >build-ci/docs-table-form.txt
+    [ "$(wc -l <build-ci/table-form.txt)" -ge 12 ] || fail "bench/table.sh printed no whole tables"
+    if grep -vxF -f build-ci/docs-table-form.txt build-ci/table-form.txt; then
+        fail "bench/table.sh prints rows that docs/benchmarks.md does not show"
+    fi
+    grep -qE '^biseccion [0-9]+\.[0-9]+\.[0-9]+, .*cores visible; medians of [0-9]+ repetitions\.$' \
+        docs/benchmarks.md || fail "docs/benchmarks.md does not say what its figures were measured on"
 }
 
 step_trace() {
-    step "the trace example, the README's excerpt and the figure"
+    step "the trace example, the excerpt in docs/guide.md and the figure"
     need gnuplot-nox
     local trace=build/examples/biseccion_trace
     "$trace" >build-ci/trace.txt
@@ -59,20 +90,20 @@ step_trace() {
 
     # The excerpt: the table's first lines, a line "...", and its last lines
     # up to the summary.
-    readme_block "trace excerpt" >build-ci/excerpt.txt
+    doc_block docs/guide.md "trace excerpt" >build-ci/excerpt.txt
     local head_lines tail_lines end
     head_lines=$(grep -n -m1 -x '\.\.\.' build-ci/excerpt.txt | cut -d: -f1) ||
-        fail "no '...' in the README's excerpt"
+        fail "no '...' in the excerpt of docs/guide.md"
     tail_lines=$(($(wc -l <build-ci/excerpt.txt) - head_lines))
     end=$(grep -n -m1 '^passes: ' build-ci/trace.txt | cut -d: -f1)
     {
         head -n $((head_lines - 1)) build-ci/trace.txt
         echo "..."
         head -n "$end" build-ci/trace.txt | tail -n "$tail_lines"
-    } | cmp - build-ci/excerpt.txt || fail "the README's excerpt is not the trace"
+    } | cmp - build-ci/excerpt.txt || fail "the excerpt of docs/guide.md is not the trace"
 
-    grep -qF "biseccion_trace --csv > docs/trace.csv && gnuplot -e \"csv='docs/trace.csv'\" docs/trace.gp > docs/trace.svg" README.md ||
-        fail "the README's figure command"
+    grep -qF "biseccion_trace --csv > docs/trace.csv && gnuplot -e \"csv='docs/trace.csv'\" docs/trace.gp > docs/trace.svg" docs/guide.md ||
+        fail "the figure command of docs/guide.md"
     # The figure's data are the trace's: the points are compared, not the
     # bytes that one version of gnuplot draws them as. The script still
     # draws the four series from them.

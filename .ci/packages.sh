@@ -1,4 +1,4 @@
-# Sourced by .ci/run: the Debian packages as the README makes them, and the
+# Sourced by .ci/run: the Debian packages as docs/packaging.md makes them, and the
 # relocatable and source archives.
 
 # package_field DEB FIELD: a field of a package's control file.
@@ -6,24 +6,31 @@ package_field() {
     dpkg-deb -f "$1" "$2"
 }
 
-# make_packages DIR: the README's package block, run in DIR (a clone of this
-# checkout), which leaves the packages in DIR/build-package.
+# The package block of docs/packaging.md: its last line installs the
+# packages it made.
+package_block() {
+    local commands
+    commands=$(doc_block docs/packaging.md package)
+    [[ $commands == *$'\n'"apt-get install -y ./build-package/"* ]] ||
+        fail "no package block that ends with its install line in docs/packaging.md"
+    echo "$commands"
+}
+
+# make_packages DIR: the package block but its install line, run in DIR (a
+# clone of this checkout), which leaves the packages in DIR/build-package.
 make_packages() {
     local commands
-    commands=$(readme_block package)
-    [ -n "$commands" ] || fail "no packaging commands in the README"
+    commands=$(package_block)
     git clone -q "$root" "$1"
-    # CI runs as root, and may have no sudo; the install line comes later.
-    (cd "$1" && bash -euo pipefail -c "$(grep -v '^sudo apt install' <<<"${commands//sudo /}")" \
-        >"$1.log" 2>&1) || {
+    (cd "$1" && bash -euo pipefail -c "${commands%$'\n'*}" >"$1.log" 2>&1) || {
         tail -n 40 "$1.log"
-        fail "the README's package block"
+        fail "the package block of docs/packaging.md"
     }
 }
 
 step_packages() {
-    step "packages: the README's .debs, lintian, reproducibility"
-    need build-essential debhelper cmake libgtest-dev lintian
+    step "packages: the .debs of docs/packaging.md, lintian, reproducibility"
+    need build-essential debhelper cmake libgtest-dev lintian autopkgtest g++-11
     local arch version first second
     arch=$(dpkg --print-architecture)
     version=$(dpkg-parsechangelog -l debian/changelog -S Version)
@@ -87,7 +94,20 @@ step_packages() {
         fail "the packaged library holds link-time bytecode"
     build_caller build-ci/caller-unpacked -DCMAKE_PREFIX_PATH="$unpacked/usr"
     build-ci/caller-unpacked/caller && build-ci/caller-unpacked/cubic
-    apt-get install -y -q "$program" "$dev" >/dev/null
+    in_scratch_root installed_packages "$program" "$dev" "$first"
+}
+
+# installed_packages PROGRAM DEV SOURCE: the packages PROGRAM and DEV, made
+# in the checkout SOURCE, installed by the package block's last line (in a
+# scratch root, by in_scratch_root); the program and its man page, the
+# pkg-config callers of the system's folders, and SOURCE's autopkgtests
+# against them.
+installed_packages() {
+    local program=$1 dev=$2 source=$3 install_line
+    install_line=$(package_block | tail -n 1)
+    (cd "$source" && DEBIAN_FRONTEND=noninteractive bash -euo pipefail -c "$install_line") >/dev/null
+    [ "$(dpkg-query -W -f='${Version}\n' biseccion libbiseccion-dev | sort -u)" = \
+        "$(package_field "$program" Version)" ] || fail "the package block installed other packages"
     /usr/bin/biseccion | cmp - "$expected"
     MANWIDTH=80 man biseccion | grep -q 'no se pudo escribir el informe' || fail "man biseccion"
     # pkg-config ends its flags with a space.
@@ -97,11 +117,9 @@ step_packages() {
     for compiler in g++ g++-11 clang++; do
         pkg_config_caller "" $compiler
     done
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q biseccion libbiseccion-dev >/dev/null
 
-    # The autopkgtests, against the built packages, on this machine.
-    need autopkgtest
-    autopkgtest "$program" "$dev" "$first" -- null >build-ci/autopkgtest.log 2>&1 || {
+    # The autopkgtests, against the built packages, where they are installed.
+    autopkgtest "$program" "$dev" "$source" -- null >build-ci/autopkgtest.log 2>&1 || {
         cat build-ci/autopkgtest.log
         fail "autopkgtest"
     }
@@ -112,7 +130,6 @@ step_packages() {
         cat build-ci/autopkgtest.log
         fail "$passed of the 3 autopkgtests passed"
     }
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q biseccion libbiseccion-dev >/dev/null
 }
 
 # The files of the source package made in DIR, a checkout, one per line.
@@ -123,10 +140,14 @@ source_package_files() {
 }
 
 step_source_package() {
-    step "the source package, from a checkout with build trees and from a clean one"
+    step "the source package, from a checkout with build trees, from clean ones, and in folders named like build trees"
+    # debian/rules clean runs dh.
+    need debhelper
     local clean dirty
     clean=$(mktemp -d)/biseccion
-    dirty=$(mktemp -d)/biseccion
+    # A checkout in a folder whose name the exclusions take for a build
+    # tree's, which they must leave whole.
+    dirty=$(mktemp -d)/build-biseccion
     git clone -q "$root" "$clean" && git clone -q "$root" "$dirty"
     # The Quick start's first command, and the other trees the README's
     # commands and CI make.
@@ -139,6 +160,15 @@ step_source_package() {
     # dpkg-source's default exclusions take .gitignore too.
     git ls-files | grep -v '\.gitignore$' | sort | comm -23 - build-ci/source-clean.txt | grep . &&
         fail "files missing from the source package"
+    # Clean checkouts in folders named as the other exclusions.
+    local name other
+    for name in obj-biseccion corpus; do
+        other=$(mktemp -d)/$name
+        git clone -q "$root" "$other"
+        source_package_files "$other" | diff build-ci/source-clean.txt - ||
+            fail "the source package made in a folder named $name"
+        rm -rf "$(dirname "$other")"
+    done
     rm -rf "$(dirname "$clean")" "$(dirname "$dirty")"
 }
 
@@ -168,12 +198,15 @@ step_archives() {
         -DBISECCION_BUILD_BENCHMARK=OFF >/dev/null
     cmake --build "$dir-usr" >/dev/null
     cmake --install "$dir-usr" --prefix "$moved" >/dev/null
-    pc_file=$(find "$moved" -name biseccion.pc)
-    local libdir
-    libdir=$(PKG_CONFIG_PATH="$(dirname "$pc_file")" pkg-config --variable=libdir biseccion)
-    [ "$(realpath "$libdir")" = "$(realpath "$(dirname "$(dirname "$pc_file")")")" ] ||
+    # docs/packaging.md's PKG_CONFIG_PATH finds it in the multiarch folder.
+    local pc_path libdir
+    pc_path=$(documented_pkg_config_path "$moved" "$dir-usr")
+    [[ $pc_path == */lib/$(dpkg-architecture -q DEB_HOST_MULTIARCH)/pkgconfig ]] ||
+        fail "a build for /usr put its .pc in $pc_path"
+    libdir=$(PKG_CONFIG_PATH="$pc_path" pkg-config --variable=libdir biseccion)
+    [ "$(realpath "$libdir")" = "$(realpath "$(dirname "$pc_path")")" ] ||
         fail "the .pc installed with --prefix gives libdir $libdir"
-    pkg_config_caller "$(dirname "$pc_file")"
+    pkg_config_caller "$pc_path"
 
     # The sources, from a checkout whose path holds /build/.
     local checkout

@@ -17,9 +17,14 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^([xX]86_64|A
 endif()
 
 # After -Ofast, clang's driver warns that -fno-fast-math overrides the
-# contraction mode: that override is the point, so the warning is off.
+# contraction mode: that override is the point, so the warning is off. g++
+# has no such warning; the check runs quietly, since its "Failed" there is
+# the expected answer and would read as an error in the configure output.
 include(CheckCXXCompilerFlag)
+set(biseccion_required_quiet "${CMAKE_REQUIRED_QUIET}")
+set(CMAKE_REQUIRED_QUIET ON)
 check_cxx_compiler_flag(-Woverriding-t-option biseccion_has_overriding_t_option)
+set(CMAKE_REQUIRED_QUIET "${biseccion_required_quiet}")
 
 function(biseccion_target_defaults target)
     # The properties rather than a compile feature: they give -std=c++17, not

@@ -1,7 +1,7 @@
 # CPack: `cpack -G TGZ` in a build folder makes an archive of what
 # `cmake --install` installs, and `cpack --config CPackSourceConfig.cmake`
 # an archive of the sources. The Debian packages are made by debian/, with
-# Debian's own tools (see the README).
+# Debian's own tools (see docs/packaging.md).
 
 set(CPACK_PACKAGE_NAME biseccion)
 set(CPACK_PACKAGE_VENDOR "the biseccion developers")

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# bench/table.sh BUILD [REPETITIONS [BENCHMARK_OPTION...]]: runs the
+# benchmarks built in BUILD (a build folder configured with
+# -DBISECCION_BUILD_BENCHMARK=ON) and prints their medians as the Markdown
+# tables of docs/benchmarks.md, under a line that says what they were
+# measured on: the version, the compiler and its flags, Boost's version and
+# the processor. REPETITIONS defaults to 10; the options that follow go to
+# each benchmark program (CI passes a short --benchmark_min_time).
+#
+# Needs jq (Debian package jq), and Boost's headers in the build for the
+# peer's columns.
+set -euo pipefail
+
+build=${1:?usage: bench/table.sh BUILD [REPETITIONS [BENCHMARK_OPTION...]]}
+repetitions=${2:-10}
+shift $(($# < 2 ? $# : 2))
+
+cache_value() {
+    sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"
+}
+
+# run PROGRAM OUTPUT FILTER [ENVIRONMENT...]: the medians of the program's
+# benchmarks that FILTER selects, as JSON.
+run() {
+    local program=$build/bench/$1 output=$2 filter=$3
+    shift 3
+    env "$@" "$program" --benchmark_repetitions="$repetitions" \
+        --benchmark_report_aggregates_only=true --benchmark_format=json \
+        "$filter" "${options[@]}" >"$output"
+}
+
+# median JSON NAME: the median real time of the benchmark NAME, in ns (its
+# only time, when it ran once).
+median() {
+    jq -e --arg name "$2" '
+        [.benchmarks[] | select(.run_name == $name and (.aggregate_name // "median") == "median")][0]
+        | .real_time * ({"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[.time_unit])' "$1" ||
+        {
+            echo "bench/table.sh: no median for $2 in $1" >&2
+            return 1
+        }
+}
+
+# The figures as the tables show them: nanoseconds as integers,
+# microseconds with three significant digits, ratios with two decimals.
+ns() { awk -v t="$1" 'BEGIN { printf "%.0f ns", t }'; }
+us() { awk -v t="$1" 'BEGIN { u = t / 1e3; printf(u < 10 ? "%.2f µs" : u < 100 ? "%.1f µs" : "%.0f µs", u) }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+options=("$@")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+version=$(cache_value CMAKE_PROJECT_VERSION)
+compiler=$("$(cache_value CMAKE_CXX_COMPILER)" --version | head -n 1)
+flags="$(cache_value CMAKE_CXX_FLAGS) $(cache_value CMAKE_CXX_FLAGS_RELEASE)"
+boost=$(sed -n 's/^#define BOOST_LIB_VERSION "\(.*\)"/\1/p' /usr/include/boost/version.hpp 2>/dev/null | tr _ .)
+processor=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+runs="medians of $repetitions repetitions"
+[ "$repetitions" -eq 1 ] && runs="one repetition"
+echo "biseccion $version, $compiler, flags \`${flags# }\`, Boost ${boost:-absent}; $processor," \
+    "$(nproc) cores visible; $runs."
+echo
+
+run biseccion_bench "$work/plain.json" --benchmark_filter='^run<'
+linked=no
+if [ -x "$build/bench/biseccion_bench_link_time" ]; then
+    run biseccion_bench_link_time "$work/link-time.json" --benchmark_filter='^run<'
+    linked=yes
+fi
+
+echo "| Case  | Caller | biseccion | Boost | Ratio |"
+echo "|-------|--------|------:|------:|-----:|"
+for case in Cubic Sine; do
+    label=$(tr '[:upper:]' '[:lower:]' <<<"$case")
+    for caller in "pointer, installed library|plain|AsPointer" \
+        "pointer, sub-project with link-time optimisation|link-time|AsPointer" \
+        "capturing lambda, header|plain|AsLambda"; do
+        IFS='|' read -r description file given <<<"$caller"
+        [ "$file" = link-time ] && [ $linked = no ] && continue
+        ours=$(median "$work/$file.json" "run<${case}Case, $given, WithBiseccion>")
+        theirs=$(median "$work/$file.json" "run<${case}Case, $given, WithBoost>")
+        echo "| $label | $description | $(ns "$ours") | $(ns "$theirs") | $(ratio "$ours" "$theirs") |"
+    done
+done
+echo
+
+echo "| Case | Kernel | Loop of single solves | One batch of 1,024 | Ratio | 256 batches of 4 | Ratio | 1,024 batches of 1 | Ratio |"
+echo "|------|--------|------:|------:|-----:|------:|-----:|------:|-----:|"
+for kernel in avx2 sse2 scalar; do
+    run biseccion_bench "$work/$kernel.json" --benchmark_filter='^(loop_of_single_solves<.*|batch<.*>/(1024|4|1))$' \
+        BISECCION_MAX_ISA=$kernel
+    taken=$(jq -r '[.benchmarks[] | select(.run_name | startswith("batch<")) | .label][0]' "$work/$kernel.json")
+    for case in Cubic Sine; do
+        label=$(tr '[:upper:]' '[:lower:]' <<<"$case")
+        loop=$(median "$work/$kernel.json" "loop_of_single_solves<Batch$case>")
+        row="| $label | $taken | $(us "$loop")"
+        for width in 1024 4 1; do
+            batch=$(median "$work/$kernel.json" "batch<Batch$case>/$width")
+            row+=" | $(us "$batch") | $(ratio "$loop" "$batch")"
+        done
+        echo "$row |"
+    done
+done
