@@ -74,9 +74,7 @@ std::vector<Lanes> fresh_lanes()
 // The cubic's coefficients and the sines' c, as a caller holds them.
 // batch(lanes, first) is the function of a batch call that solves the
 // lanes from first on: the call's lane j is the set's lane first + j.
-struct BatchCubic {
-    static constexpr bool sine = false;
-    static constexpr double tolerance = 1e-9;
+struct CubicFunctions {
     static auto single(const Lanes& /*lanes*/, std::size_t /*i*/)
     {
         const Cubic p = coefficients();
@@ -91,6 +89,20 @@ struct BatchCubic {
             }
         };
     }
+};
+
+// The rows read sine and tolerance through their Case, where cppcheck does
+// not follow them.
+struct BatchCubic : CubicFunctions {
+    static constexpr bool sine = false;        // cppcheck-suppress unusedStructMember
+    static constexpr double tolerance = 1e-9;  // cppcheck-suppress unusedStructMember
+};
+
+// The cubic to twelve significant digits, with a relative tolerance alone.
+struct BatchCubicRelative : CubicFunctions {
+    static constexpr bool sine = false;  // cppcheck-suppress unusedStructMember
+    // cppcheck-suppress unusedStructMember
+    static constexpr biseccion_tolerance tolerance{0.0, 1e-12};
 };
 
 struct BatchSine {
@@ -110,11 +122,6 @@ struct BatchSine {
             }
         };
     }
-};
-
-// The cubic to twelve significant digits, with a relative tolerance alone.
-struct BatchCubicRelative : BatchCubic {
-    static constexpr biseccion_tolerance tolerance{0.0, 1e-12};
 };
 
 std::uint64_t bits_of(double x)
