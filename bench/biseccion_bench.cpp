@@ -101,8 +101,7 @@ std::uint64_t bits_of(double x)
 template <typename Case>
 double (*hidden_function())(double)
 {
-    double (*f)(double) = &Case::function;
-    benchmark::DoNotOptimize(f);
+    double (*const volatile f)(double) = &Case::function;
     return f;
 }
 
@@ -172,6 +171,7 @@ struct AsLambda {
 // Whether a timed root is right: biseccion's the bits of the library's
 // solve, Boost's within the tolerance of the exact root.
 template <typename Solver>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the root, then what it is checked against
 bool right(double root, double expected, double exact)
 {
     if (Solver::checks_bits) {
@@ -216,33 +216,36 @@ void run(benchmark::State& state)
     check_count(state, wrong, solves);
 }
 
-constexpr std::size_t fresh_brackets = 8 * 1024;
+constexpr std::size_t fresh_brackets = std::size_t{8} * 1024;
 
 // Fresh brackets of the case, with the library's root of each, drawn
 // outside the timed loops; a fixed seed gives every run the same ones.
-template <typename Case>
 struct FreshBrackets {
     std::vector<Bracket> ends;
     std::vector<double> expected;
-    FreshBrackets()
-    {
-        // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp)
-        std::mt19937_64 random(3);
-        std::uniform_real_distribution<double> below(Case::below.a, Case::below.b);
-        std::uniform_real_distribution<double> above(Case::above.a, Case::above.b);
-        for (std::size_t i = 0; i < fresh_brackets; ++i) {
-            const double a = below(random);
-            ends.push_back({a, above(random)});
-            expected.push_back(library_root<Case>(ends.back()));
-        }
-    }
 };
+
+template <typename Case>
+FreshBrackets fresh_brackets_of()
+{
+    FreshBrackets brackets;
+    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp)
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> below(Case::below.a, Case::below.b);
+    std::uniform_real_distribution<double> above(Case::above.a, Case::above.b);
+    for (std::size_t i = 0; i < fresh_brackets; ++i) {
+        const double a = below(random);
+        brackets.ends.push_back({a, above(random)});
+        brackets.expected.push_back(library_root<Case>(brackets.ends.back()));
+    }
+    return brackets;
+}
 
 // Times one solve per iteration, each of the next fresh bracket.
 template <typename Case, typename Given, typename Solver>
 void fresh(benchmark::State& state)
 {
-    const FreshBrackets<Case> brackets;
+    const FreshBrackets brackets = fresh_brackets_of<Case>();
     const double exact = exact_root<Case>();
     const auto f = Given::template make<Case>();
     std::size_t wrong = 0;
@@ -261,10 +264,12 @@ void fresh(benchmark::State& state)
 // Each row beside its peer: biseccion's, then Boost's, given the function
 // the same way.
 #ifdef BISECCION_BENCH_BOOST
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): registers rows, as BENCHMARK_TEMPLATE does
 #define BISECCION_BENCH_ROWS(row, Case, Given)                                                     \
     BENCHMARK_TEMPLATE(row, Case, Given, WithBiseccion);                                           \
     BENCHMARK_TEMPLATE(row, Case, Given, WithBoost)
 #else
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define BISECCION_BENCH_ROWS(row, Case, Given) BENCHMARK_TEMPLATE(row, Case, Given, WithBiseccion)
 #endif
 
