@@ -194,7 +194,10 @@ step_header_drift() {
             if cmake --build "$build" --target biseccion_routines >"$build.log" 2>&1; then
                 fail "$compiler built the library after '$drift'"
             fi
-            grep -q 'src/biseccion.cpp:.*error' "$build.log" || {
+            # The error is the source's, or, where the header defines the
+            # pointer overloads as inline fronts, the header's own, between a
+            # declaration and its front.
+            grep -qE '(src/biseccion\.cpp|include/biseccion_routines\.h):.*error' "$build.log" || {
                 cat "$build.log"
                 fail "$compiler stopped for another reason after '$drift'"
             }

@@ -496,7 +496,8 @@ struct solve_state {
 };
 
 // Always inlined where the compiler allows it, so that a pass costs no call
-// of its own, whatever the size of f.
+// of its own, whatever the size of f, and a function pointer that is a
+// constant where a solve begins stays one in every pass of it.
 #if defined(__GNUC__)
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define BISECCION_INLINE_PASS __attribute__((always_inline)) inline
@@ -588,7 +589,7 @@ inline bool narrow_by_places(const two_part_rule& rule, const solve_state& s)
 
 // Halving under a stopping rule; returns the last midpoint.
 template <class F, class Rule>
-double halve(F& f, solve_state& s, const Rule& rule)
+BISECCION_INLINE_PASS double halve(F& f, solve_state& s, const Rule& rule)
 {
     // The first pass runs from any ends. A midpoint that is not strictly
     // inside (neighbouring ends, an infinite end, NaN, a reversed bracket)
@@ -627,7 +628,8 @@ double halve(F& f, solve_state& s, const Rule& rule)
 // returns the last midpoint. The gap between the places halves in every
 // pass, so the ends are neighbours after at most 64 passes.
 template <class F, class Rule>
-double halve_places(F& f, solve_state& s, std::int64_t pa, std::int64_t pb, const Rule& rule)
+BISECCION_INLINE_PASS double halve_places(F& f, solve_state& s, std::int64_t pa, std::int64_t pb,
+                                          const Rule& rule)
 {
     double m = 0.0;
     do {
@@ -697,7 +699,7 @@ inline biseccion_result outcome(const solve_state& s, double root, double a, dou
 }
 
 template <class F>
-biseccion_result bisect(F& f, double a, double b, double tolerance)
+BISECCION_INLINE_PASS biseccion_result bisect(F& f, double a, double b, double tolerance)
 {
     // The class at a is taken once. a only ever moves onto a midpoint of
     // that same class, so it never needs to be evaluated again, and b only
@@ -712,7 +714,8 @@ biseccion_result bisect(F& f, double a, double b, double tolerance)
 
 // The same solve under a two-part rule.
 template <class F>
-biseccion_result bisect_two_part(F& f, double a, double b, const two_part_rule& rule)
+BISECCION_INLINE_PASS biseccion_result bisect_two_part(F& f, double a, double b,
+                                                       const two_part_rule& rule)
 {
     solve_state s{a, b, non_negative(static_cast<double>(f(a))), false, 1};
     const double root = by_places(a, b, rule) ? halve_places(f, s, place_of(a), place_of(b), rule)
@@ -741,6 +744,18 @@ inline double width_tolerance(biseccion_tolerance tolerance)
         return tolerance.absolute;
     }
     return double_of(default_nan_bits);
+}
+
+// The solve under either kind of tolerance: a two-part one takes its own
+// rule, or means an absolute one.
+template <class F>
+BISECCION_INLINE_PASS biseccion_result bisect_any(F& f, double a, double b,
+                                                  biseccion_tolerance tolerance)
+{
+    if (is_two_part(tolerance)) {
+        return bisect_two_part(f, a, b, two_part_rule{tolerance.absolute, tolerance.relative});
+    }
+    return bisect(f, a, b, width_tolerance(tolerance));
 }
 
 // A callable, not owned: its address and a function that calls it, so that
@@ -791,10 +806,7 @@ template <class F>
 biseccion_result solve(F& f, double a, double b, biseccion_tolerance tolerance)
 {
 #if BISECCION_INLINES_CALLABLES
-    if (is_two_part(tolerance)) {
-        return bisect_two_part(f, a, b, two_part_rule{tolerance.absolute, tolerance.relative});
-    }
-    return bisect(f, a, b, width_tolerance(tolerance));
+    return bisect_any(f, a, b, tolerance);
 #else
     const function_ref ref{const_cast<void*>(static_cast<const void*>(address_of(f))),
                            &call_referenced<F>};
@@ -940,6 +952,119 @@ void batch(F&& f, std::size_t n, const double* a, const double* b, Tolerance tol
 }
 
 }  // namespace biseccion_detail
+
+// BISECCION_POINTER_FRONTS: 1 where the four pointer overloads above are
+// defined here as inline fronts of the library's routines, with GNU
+// compilers on ELF targets, whose C++ symbols the fronts can name. Where the
+// compiler sees which function f is (a function's name, or a pointer it can
+// follow to one) and BISECCION_INLINES_CALLABLES is 1, a front runs the
+// method here, as the templates do for a lambda; for any other pointer it
+// calls the library's routine. A front is extern inline under GNU rules: it
+// is used for inlining alone and emits no symbol, so the library's symbols
+// and its ABI stay those of the plain declarations.
+#if defined(__GNUC__) && defined(__ELF__)
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_POINTER_FRONTS 1
+#else
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_POINTER_FRONTS 0
+#endif
+
+#if BISECCION_POINTER_FRONTS
+
+namespace biseccion_detail {
+
+// The library's routines under the symbols of the pointer overloads (the
+// Itanium C++ ABI's names of their declarations), for the fronts to call,
+// and for the library to define.
+BISECCION_API double compiled_root(double (*f)(double), double a, double b,
+                                   double tolerance) __asm__("_Z9biseccionPFddEddd");
+BISECCION_API double
+compiled_root(double (*f)(double), double a, double b,
+              biseccion_tolerance tolerance) __asm__("_Z9biseccionPFddEdd19biseccion_tolerance");
+BISECCION_API biseccion_result
+compiled_bracket(double (*f)(double), double a, double b,
+                 double tolerance) __asm__("_Z17biseccion_bracketPFddEddd");
+BISECCION_API biseccion_result compiled_bracket(
+    double (*f)(double), double a, double b,
+    biseccion_tolerance tolerance) __asm__("_Z17biseccion_bracketPFddEdd19biseccion_tolerance");
+
+// The address of a library routine for a front to call. clang makes one
+// function of a front and the routine under its symbol, and would read the
+// call as the front calling itself; an empty asm statement hides the
+// address from it. GCC calls the routine directly.
+template <class Routine>
+BISECCION_INLINE_PASS Routine* library_routine(Routine* routine)
+{
+#if defined(__clang__)
+    __asm__("" : "+r"(routine));
+#endif
+    return routine;
+}
+
+using root_routine = double(double (*)(double), double, double, double);
+using two_part_root_routine = double(double (*)(double), double, double, biseccion_tolerance);
+using bracket_routine = biseccion_result(double (*)(double), double, double, double);
+using two_part_bracket_routine = biseccion_result(double (*)(double), double, double,
+                                                  biseccion_tolerance);
+
+}  // namespace biseccion_detail
+
+// Whether the method runs here, in a front inlined where the compiler knows
+// which function f is: only then is f != nullptr a constant.
+#if BISECCION_INLINES_CALLABLES
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): must expand where the front is inlined
+#define BISECCION_SEES(f) __builtin_constant_p((f) != nullptr)
+#else
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_SEES(f) false
+#endif
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_FRONT extern inline __attribute__((gnu_inline, always_inline))
+
+BISECCION_FRONT double biseccion(double (*f)(double), double a, double b, double tolerance)
+{
+    if (BISECCION_SEES(f)) {
+        return biseccion_detail::bisect(f, a, b, tolerance).root;
+    }
+    return biseccion_detail::library_routine<biseccion_detail::root_routine>(
+        &biseccion_detail::compiled_root)(f, a, b, tolerance);
+}
+
+BISECCION_FRONT biseccion_result biseccion_bracket(double (*f)(double), double a, double b,
+                                                   double tolerance)
+{
+    if (BISECCION_SEES(f)) {
+        return biseccion_detail::bisect(f, a, b, tolerance);
+    }
+    return biseccion_detail::library_routine<biseccion_detail::bracket_routine>(
+        &biseccion_detail::compiled_bracket)(f, a, b, tolerance);
+}
+
+BISECCION_FRONT double biseccion(double (*f)(double), double a, double b,
+                                 biseccion_tolerance tolerance)
+{
+    if (BISECCION_SEES(f)) {
+        return biseccion_detail::bisect_any(f, a, b, tolerance).root;
+    }
+    return biseccion_detail::library_routine<biseccion_detail::two_part_root_routine>(
+        &biseccion_detail::compiled_root)(f, a, b, tolerance);
+}
+
+BISECCION_FRONT biseccion_result biseccion_bracket(double (*f)(double), double a, double b,
+                                                   biseccion_tolerance tolerance)
+{
+    if (BISECCION_SEES(f)) {
+        return biseccion_detail::bisect_any(f, a, b, tolerance);
+    }
+    return biseccion_detail::library_routine<biseccion_detail::two_part_bracket_routine>(
+        &biseccion_detail::compiled_bracket)(f, a, b, tolerance);
+}
+
+#undef BISECCION_FRONT
+#undef BISECCION_SEES
+
+#endif
 
 // biseccion(f, a, b, tolerance) and biseccion_bracket(f, a, b, tolerance) for
 // any callable f: the contracts above, with f called as it is given. Where

@@ -51,17 +51,44 @@ double pol(double x)
 // lambdas of these functions alone, they are compiled with this file's flags
 // and never merged with a copy that a caller's code compiled with other
 // flags.
+//
+// Where the header defines the pointer overloads as inline fronts, the
+// routines are defined under the names that carry the overloads' symbols.
+#if BISECCION_POINTER_FRONTS
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_ROOT biseccion_detail::compiled_root
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_BRACKET biseccion_detail::compiled_bracket
+#else
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_ROOT biseccion
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_BRACKET biseccion_bracket
+#endif
 
-double biseccion(double (*f)(double), double a, double b, double tolerance)
+double BISECCION_ROOT(double (*f)(double), double a, double b, double tolerance)
 {
     const auto g = [f](double x) { return f(x); };
     return biseccion_detail::bisect(g, a, b, tolerance).root;
 }
 
-biseccion_result biseccion_bracket(double (*f)(double), double a, double b, double tolerance)
+biseccion_result BISECCION_BRACKET(double (*f)(double), double a, double b, double tolerance)
 {
     const auto g = [f](double x) { return f(x); };
     return biseccion_detail::bisect(g, a, b, tolerance);
+}
+
+biseccion_result BISECCION_BRACKET(double (*f)(double), double a, double b,
+                                   biseccion_tolerance tolerance)
+{
+    const auto g = [f](double x) { return f(x); };
+    return biseccion_detail::bisect_any(g, a, b, tolerance);
+}
+
+double BISECCION_ROOT(double (*f)(double), double a, double b, biseccion_tolerance tolerance)
+{
+    const auto g = [f](double x) { return f(x); };
+    return biseccion_detail::bisect_any(g, a, b, tolerance).root;
 }
 
 biseccion_result biseccion_detail::bisect_referenced(function_ref f, double a, double b,
@@ -71,32 +98,15 @@ biseccion_result biseccion_detail::bisect_referenced(function_ref f, double a, d
     return bisect(g, a, b, tolerance);
 }
 
-// A two-part tolerance takes its own rule, or means an absolute one.
-biseccion_result biseccion_bracket(double (*f)(double), double a, double b,
-                                   biseccion_tolerance tolerance)
-{
-    const auto g = [f](double x) { return f(x); };
-    if (biseccion_detail::is_two_part(tolerance)) {
-        return biseccion_detail::bisect_two_part(
-            g, a, b, biseccion_detail::two_part_rule{tolerance.absolute, tolerance.relative});
-    }
-    return biseccion_detail::bisect(g, a, b, biseccion_detail::width_tolerance(tolerance));
-}
-
-double biseccion(double (*f)(double), double a, double b, biseccion_tolerance tolerance)
-{
-    return biseccion_bracket(f, a, b, tolerance).root;
-}
-
 biseccion_result biseccion_detail::bisect_referenced(function_ref f, double a, double b,
                                                      biseccion_tolerance tolerance)
 {
     const auto g = [f](double x) { return f.call(f.object, x); };
-    if (is_two_part(tolerance)) {
-        return bisect_two_part(g, a, b, two_part_rule{tolerance.absolute, tolerance.relative});
-    }
-    return bisect(g, a, b, width_tolerance(tolerance));
+    return bisect_any(g, a, b, tolerance);
 }
+
+#undef BISECCION_ROOT
+#undef BISECCION_BRACKET
 
 #endif
 

@@ -1,7 +1,9 @@
-// Every kind of callable against the library's compiled routine given a
-// plain function, and both against the roots and calls of a plain build:
-// the same calls of f and the same bits, under whatever compiler and flags
-// this program is built with. Every lane of a batch against its single
+// Every kind of callable against a plain function, solved here by the
+// header's inline front where the compiler sees it, against the same
+// function through a pointer hidden from the compiler, which the library's
+// compiled routine solves, and all against the roots and calls of a plain
+// build: the same calls of f and the same bits, under whatever compiler and
+// flags this program is built with. Every lane of a batch against its single
 // solve, likewise. Prints which way the header ran the method,
 // and exits 1 on any difference.
 //
@@ -338,6 +340,14 @@ int main()
                         expected.result.evaluations, from_bits(p.root), p.evaluations);
             ++failures;
         }
+
+        // The same function through a pointer that the compiler cannot
+        // follow, which reaches the library's compiled routine, where the
+        // named function above may have been solved here, in an inline
+        // front.
+        double (*const volatile hidden)(double) = recorded_call;
+        recorded.clear();
+        check("plain function through a hidden pointer", p, solve(hidden, p, recorded), expected);
 
         Calls calls;
         const auto lambda = [&calls, &p](double x) {
