@@ -209,7 +209,7 @@ void batch(benchmark::State& state)
 BENCHMARK_TEMPLATE(loop_of_single_solves, BatchCubic);
 BENCHMARK_TEMPLATE(batch, BatchCubic)->Arg(1024)->Arg(4)->Arg(3)->Arg(2)->Arg(1);
 BENCHMARK_TEMPLATE(loop_of_single_solves, BatchCubicRelative);
-BENCHMARK_TEMPLATE(batch, BatchCubicRelative)->Arg(1024)->Arg(4);
+BENCHMARK_TEMPLATE(batch, BatchCubicRelative)->Arg(1024)->Arg(4)->Arg(1);
 BENCHMARK_TEMPLATE(loop_of_single_solves, BatchSine);
 BENCHMARK_TEMPLATE(batch, BatchSine)->Arg(1024)->Arg(4)->Arg(3)->Arg(2)->Arg(1);
 
