@@ -951,6 +951,113 @@ void batch(F&& f, std::size_t n, const double* a, const double* b, Tolerance tol
     batch_referenced(ref, n, a, b, tolerance, root, result);
 }
 
+template <class F>
+using result_of_lane_call =
+    decltype(declared_value<F&>()(declared_value<double>(), declared_value<std::size_t>()));
+
+// Whether an F can be called with a double and a lane's id, with a result
+// that converts to double.
+template <class F, class = void>
+struct callable_with_lane : std::false_type {
+};
+
+template <class F>
+struct callable_with_lane<F, typename make_void<result_of_lane_call<F>>::type>
+    : std::is_convertible<result_of_lane_call<F>, double> {
+};
+
+// A function of one value, f(x) or f(x, lane), that no block call fits.
+template <class F>
+struct takes_value_callable : std::integral_constant<bool, !takes_batch_callable<F>::value &&
+                                                               (callable_with_double<F>::value ||
+                                                                callable_with_lane<F>::value)> {
+};
+
+// Calls a function of one value, with the lane's id or without it.
+template <class F, bool WithLane>
+struct value_call {
+    using type = result_of_call<F>;
+    static double at(F& f, double x, std::size_t /*lane*/)
+    {
+        return static_cast<double>(f(x));
+    }
+};
+
+template <class F>
+struct value_call<F, true> {
+    using type = result_of_lane_call<F>;
+    static double at(F& f, double x, std::size_t lane)
+    {
+        return static_cast<double>(f(x, lane));
+    }
+};
+
+// The padding of f's arrays, and the group in which a function of one value
+// is called.
+constexpr std::size_t value_group = 4;
+
+// A function of one value as a block function: over the padded arrays, in
+// groups of 4, each group's points and ids read first and its values stored
+// last, so that no store to y comes between f's four calls, and the
+// compiler may vectorise the group and read f's captures once for it.
+template <class F, bool WithLane>
+struct value_block {
+    F* f;
+
+    void operator()(const double* x, const std::size_t* lane, std::size_t m, double* y) const
+    {
+        // NOLINTBEGIN(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+        for (std::size_t j = 0; j < m; j += value_group) {
+            double at[value_group];
+            std::size_t id[value_group];
+            double value[value_group];
+            // NOLINTEND(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+            for (std::size_t i = 0; i < value_group; ++i) {
+                at[i] = x[j + i];
+                id[i] = lane[j + i];
+            }
+            for (std::size_t i = 0; i < value_group; ++i) {
+                value[i] = value_call<F, WithLane>::at(*f, at[i], id[i]);
+            }
+            for (std::size_t i = 0; i < value_group; ++i) {
+                y[j + i] = value[i];
+            }
+        }
+    }
+};
+
+// The batch solve of biseccion_batch for a function of one value. Fewer
+// than 4 lanes are single solves of f bound to each lane.
+template <class F, class Tolerance>
+void batch_of_values(F&& f, std::size_t n, const double* a, const double* b, Tolerance tolerance,
+                     double* root, biseccion_result* result)
+{
+    constexpr bool with_lane = callable_with_lane<F>::value;
+    static_assert(!(with_lane && callable_with_double<F>::value),
+                  "f can be called both as f(x) and as f(x, lane): give it one of the two forms");
+    batch_callable_lvalue<F> g = f;
+    using G = typename std::remove_reference<decltype(g)>::type;
+    static_assert(!std::is_same<typename std::decay<typename value_call<G, with_lane>::type>::type,
+                                bool>::value,
+                  BISECCION_NO_BOOL_MESSAGE);
+    if (n >= fewest_batch_lanes) {
+        value_block<G, with_lane> block{address_of(g)};
+        batch(block, n, a, b, tolerance, root, result);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto lane_function = [&g, i](double x) {
+            return value_call<G, with_lane>::at(g, x, i);
+        };
+        // Both ends are read before root, which may be one of their arrays.
+        const biseccion_result r = solve(lane_function, a[i], b[i], tolerance);
+        root[i] = r.root;
+        if (result != nullptr) {
+            result[i] = r;
+        }
+    }
+}
+
 }  // namespace biseccion_detail
 
 // BISECCION_POINTER_FRONTS: 1 where the four pointer overloads above are
@@ -1166,6 +1273,35 @@ void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b,
                      biseccion_result* result = nullptr)
 {
     biseccion_detail::batch(f, n, a, b, tolerance, root, result);
+}
+
+// biseccion_batch(f, n, a, b, tolerance, root, result), with f a function of
+// one value: the same solves, with lane i's function f(x) or f(x, i), where
+// the lane's id i is a std::size_t. f returns something that converts to
+// double, but not bool, and a callable that also takes the block call above
+// is the block function. The header calls f for the solver, in the caller's
+// code, over each call's padded arrays in groups of 4, and the compiler can
+// vectorise a group of an f that it inlines. f is thus also called in the
+// padding, where the solver ignores its value: there x is 0, or a point
+// within the bracket [a[i], b[i]] of the lane i it is called for, and f must
+// be safe to call at such points. Fewer than 4 lanes are single solves of f
+// with the lane's id bound. f given both as f(x) and as f(x, lane) does not
+// compile.
+template <class F,
+          typename std::enable_if<biseccion_detail::takes_value_callable<F>::value, int>::type = 0>
+void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b, double tolerance,
+                     double* root, biseccion_result* result = nullptr)
+{
+    biseccion_detail::batch_of_values(f, n, a, b, tolerance, root, result);
+}
+
+template <class F,
+          typename std::enable_if<biseccion_detail::takes_value_callable<F>::value, int>::type = 0>
+void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b,
+                     biseccion_tolerance tolerance, double* root,
+                     biseccion_result* result = nullptr)
+{
+    biseccion_detail::batch_of_values(f, n, a, b, tolerance, root, result);
 }
 
 void biseccion_batch(std::nullptr_t, std::size_t, const double*, const double*, double, double*,
