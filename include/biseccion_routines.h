@@ -992,38 +992,45 @@ struct value_call<F, true> {
     }
 };
 
-// The padding of f's arrays, and the group in which a function of one value
-// is called.
-constexpr std::size_t value_group = 4;
-
 // A function of one value as a block function: over the padded arrays, in
 // groups of 4, each group's points and ids read first and its values stored
 // last, so that no store to y comes between f's four calls, and the
 // compiler may vectorise the group and read f's captures once for it.
 template <class F, bool WithLane>
-struct value_block {
-    F* f;
+class value_block {
+public:
+    explicit value_block(F& f) : f_(address_of(f)) {}
 
     void operator()(const double* x, const std::size_t* lane, std::size_t m, double* y) const
     {
-        // NOLINTBEGIN(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
-        for (std::size_t j = 0; j < m; j += value_group) {
-            double at[value_group];
-            std::size_t id[value_group];
-            double value[value_group];
-            // NOLINTEND(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
-            for (std::size_t i = 0; i < value_group; ++i) {
-                at[i] = x[j + i];
-                id[i] = lane[j + i];
-            }
-            for (std::size_t i = 0; i < value_group; ++i) {
-                value[i] = value_call<F, WithLane>::at(*f, at[i], id[i]);
-            }
-            for (std::size_t i = 0; i < value_group; ++i) {
-                y[j + i] = value[i];
-            }
+        using call = value_call<F, WithLane>;
+        // clang would vectorise across groups, behind a check that y does
+        // not overlap f's captures; it vectorises each group on its own.
+#if defined(__clang__)
+#pragma clang loop vectorize(disable)
+#endif
+        for (std::size_t j = 0; j < m; j += 4) {
+            const double x0 = x[j];
+            const double x1 = x[j + 1];
+            const double x2 = x[j + 2];
+            const double x3 = x[j + 3];
+            const std::size_t lane0 = lane[j];
+            const std::size_t lane1 = lane[j + 1];
+            const std::size_t lane2 = lane[j + 2];
+            const std::size_t lane3 = lane[j + 3];
+            const double y0 = call::at(*f_, x0, lane0);
+            const double y1 = call::at(*f_, x1, lane1);
+            const double y2 = call::at(*f_, x2, lane2);
+            const double y3 = call::at(*f_, x3, lane3);
+            y[j] = y0;
+            y[j + 1] = y1;
+            y[j + 2] = y2;
+            y[j + 3] = y3;
         }
     }
+
+private:
+    F* f_;
 };
 
 // The batch solve of biseccion_batch for a function of one value. Fewer
@@ -1041,7 +1048,7 @@ void batch_of_values(F&& f, std::size_t n, const double* a, const double* b, Tol
                                 bool>::value,
                   BISECCION_NO_BOOL_MESSAGE);
     if (n >= fewest_batch_lanes) {
-        value_block<G, with_lane> block{address_of(g)};
+        value_block<G, with_lane> block(g);
         batch(block, n, a, b, tolerance, root, result);
         return;
     }
@@ -1276,17 +1283,18 @@ void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b,
 }
 
 // biseccion_batch(f, n, a, b, tolerance, root, result), with f a function of
-// one value: the same solves, with lane i's function f(x) or f(x, i), where
-// the lane's id i is a std::size_t. f returns something that converts to
-// double, but not bool, and a callable that also takes the block call above
-// is the block function. The header calls f for the solver, in the caller's
-// code, over each call's padded arrays in groups of 4, and the compiler can
-// vectorise a group of an f that it inlines. f is thus also called in the
-// padding, where the solver ignores its value: there x is 0, or a point
-// within the bracket [a[i], b[i]] of the lane i it is called for, and f must
-// be safe to call at such points. Fewer than 4 lanes are single solves of f
-// with the lane's id bound. f given both as f(x) and as f(x, lane) does not
-// compile.
+// one value, f(x) or f(x, lane), where lane is the lane's id as a
+// std::size_t, and whose result converts to double but is not bool: the
+// same solves, lane i's function being f(x) or f(x, i). A callable that
+// takes the block call above is a block function, and one that takes both
+// f(x) and f(x, lane) does not compile. The header calls f in the caller's
+// code, over each block call's padded arrays in groups of 4, with a group's
+// four calls between the loads of its points and the stores of its values,
+// a loop that the compiler may vectorise where it inlines f. So f is also
+// called in the padding, for a lane below n that may have ended, at 0 or at
+// a point within that lane's bracket [a[i], b[i]], and its value there is
+// ignored: f must be safe to call there. Fewer than 4 lanes are single
+// solves of f with the lane's id bound, with no call in padding.
 template <class F,
           typename std::enable_if<biseccion_detail::takes_value_callable<F>::value, int>::type = 0>
 void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b, double tolerance,
