@@ -4,8 +4,9 @@
 // loop of single solves given a capturing lambda, and once through
 // biseccion_batch in batches of a given number of lanes, with the kernel
 // that the library chose (the label; set BISECCION_MAX_ISA to time
-// another). The cubic with a constant per lane is also given to the batch
-// as a function of one value, f(x, lane), beside its block function. Eight sets of brackets
+// another). The cubic is also given to the batch as a function of one
+// value, f(x), and with a constant per lane as f(x, lane), beside their
+// block functions. Eight sets of brackets
 // take turns, so that no branch predictor learns them. Every row then
 // compares its roots, bit for bit, with those of biseccion_bracket on the
 // same brackets, and a root that differs fails the row and the run. In a
@@ -91,6 +92,11 @@ struct CubicFunctions {
                 y[j] = evaluate(p, x[j]);
             }
         };
+    }
+    static auto values(const Lanes& /*lanes*/, std::size_t /*first*/)
+    {
+        const Cubic p = coefficients();
+        return [p](double x) { return evaluate(p, x); };
     }
 };
 
@@ -260,6 +266,7 @@ void batch_of_values(benchmark::State& state)
 
 BENCHMARK_TEMPLATE(loop_of_single_solves, BatchCubic);
 BENCHMARK_TEMPLATE(batch, BatchCubic)->Arg(1024)->Arg(4)->Arg(3)->Arg(2)->Arg(1);
+BENCHMARK_TEMPLATE(batch_of_values, BatchCubic)->Arg(1024)->Arg(4);
 BENCHMARK_TEMPLATE(loop_of_single_solves, BatchCubicRelative);
 BENCHMARK_TEMPLATE(batch, BatchCubicRelative)->Arg(1024)->Arg(4);
 BENCHMARK_TEMPLATE(loop_of_single_solves, BatchCubicPerLane);
