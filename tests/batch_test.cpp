@@ -332,11 +332,27 @@ TEST(Batch, EverySizeGivesEachLaneItsSingleSolve)
     }
 }
 
+// The points a function of one value was called at for a lane hold the
+// single solve's calls in order, and besides them only points in the
+// padding, which are 0 or lie within the lane's bracket.
+void expect_calls_among(const Calls& points, const Solve& expected, const Lane& lane)
+{
+    std::size_t next = 0;
+    for (const std::uint64_t point : points) {
+        if (next < expected.calls.size() && point == expected.calls[next]) {
+            ++next;
+            continue;
+        }
+        const double x = double_from_bits(point);
+        EXPECT_TRUE(point == 0 || (x >= lane.a && x <= lane.b))
+            << "called at " << x << " in the padding of [" << lane.a << ", " << lane.b << "]";
+    }
+    EXPECT_EQ(next, expected.calls.size()) << "[" << lane.a << ", " << lane.b << "]";
+}
+
 // f as a function of one value, f(x, lane) or f(x), with sizes below 4,
-// around a group and past a chunk. Every lane gets its single solve's
-// result. f(x, lane) records each lane's points: they hold the single
-// solve's calls in order, and besides them only points in the padding,
-// which are 0 or lie within the lane's bracket.
+// around a group and past a chunk: every lane gets its single solve's
+// result, and f(x, lane) records each lane's points.
 template <class Tolerance>
 void expect_value_batches(std::vector<Lane> lanes, Tolerance tolerance)
 {
@@ -361,17 +377,7 @@ void expect_value_batches(std::vector<Lane> lanes, Tolerance tolerance)
         ASSERT_EQ(describe({result[i], root[i], {}}),
                   describe({expected.result, expected.root, {}}))
             << "f(x, lane), lane " << i << " of " << n;
-        std::size_t next = 0;
-        for (const std::uint64_t point : points[i]) {
-            if (next < expected.calls.size() && point == expected.calls[next]) {
-                ++next;
-                continue;
-            }
-            const double x = double_from_bits(point);
-            EXPECT_TRUE(point == 0 || (x >= lanes[i].a && x <= lanes[i].b))
-                << "lane " << i << " of " << n << " called at " << x << " in the padding";
-        }
-        EXPECT_EQ(next, expected.calls.size()) << "lane " << i << " of " << n;
+        expect_calls_among(points[i], expected, lanes[i]);
     }
 
     // One function for every lane, as f(x).
@@ -468,6 +474,7 @@ double cube_minus_two_at(double x)
 // A plain function, a pointer to one and std::function are taken as they
 // are, as block functions and as functions of one value, with the same
 // roots.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the expansions of EXPECT_EQ
 TEST(Batch, TakesFunctionsAndFunctionObjects)
 {
     const std::vector<double> a = {0.0, 1.0, -5.0};
