@@ -992,10 +992,19 @@ struct value_call<F, true> {
     }
 };
 
+// y, not aliased: the solver's own column, which f never sees.
+#if defined(__GNUC__) || defined(_MSC_VER)
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_RESTRICT __restrict
+#else
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_RESTRICT
+#endif
+
 // A function of one value as a block function: over the padded arrays, in
 // groups of 4, each group's points and ids read first and its values stored
-// last, so that no store to y comes between f's four calls, and the
-// compiler may vectorise the group and read f's captures once for it.
+// last, into a y that nothing else reaches, so that the compiler may
+// vectorise the group and read f's captures once for the whole call.
 template <class F, bool WithLane>
 class value_block {
 public:
@@ -1003,9 +1012,16 @@ public:
 
     void operator()(const double* x, const std::size_t* lane, std::size_t m, double* y) const
     {
+        fill(*f_, x, lane, m, y);
+    }
+
+private:
+    static void fill(F& f, const double* x, const std::size_t* lane, std::size_t m,
+                     double* BISECCION_RESTRICT y)
+    {
         using call = value_call<F, WithLane>;
-        // clang would vectorise across groups, behind a check that y does
-        // not overlap f's captures; it vectorises each group on its own.
+        // clang would vectorise across groups, with shuffles between them;
+        // it vectorises each group on its own.
 #if defined(__clang__)
 #pragma clang loop vectorize(disable)
 #endif
@@ -1018,10 +1034,10 @@ public:
             const std::size_t lane1 = lane[j + 1];
             const std::size_t lane2 = lane[j + 2];
             const std::size_t lane3 = lane[j + 3];
-            const double y0 = call::at(*f_, x0, lane0);
-            const double y1 = call::at(*f_, x1, lane1);
-            const double y2 = call::at(*f_, x2, lane2);
-            const double y3 = call::at(*f_, x3, lane3);
+            const double y0 = call::at(f, x0, lane0);
+            const double y1 = call::at(f, x1, lane1);
+            const double y2 = call::at(f, x2, lane2);
+            const double y3 = call::at(f, x3, lane3);
             y[j] = y0;
             y[j + 1] = y1;
             y[j + 2] = y2;
@@ -1029,7 +1045,6 @@ public:
         }
     }
 
-private:
     F* f_;
 };
 
@@ -1064,6 +1079,8 @@ void batch_of_values(F&& f, std::size_t n, const double* a, const double* b, Tol
         }
     }
 }
+
+#undef BISECCION_RESTRICT
 
 }  // namespace biseccion_detail
 
