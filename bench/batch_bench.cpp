@@ -268,7 +268,7 @@ BENCHMARK_TEMPLATE(loop_of_single_solves, BatchCubic);
 BENCHMARK_TEMPLATE(batch, BatchCubic)->Arg(1024)->Arg(4)->Arg(3)->Arg(2)->Arg(1);
 BENCHMARK_TEMPLATE(batch_of_values, BatchCubic)->Arg(1024)->Arg(4);
 BENCHMARK_TEMPLATE(loop_of_single_solves, BatchCubicRelative);
-BENCHMARK_TEMPLATE(batch, BatchCubicRelative)->Arg(1024)->Arg(4);
+BENCHMARK_TEMPLATE(batch, BatchCubicRelative)->Arg(1024)->Arg(4)->Arg(1);
 BENCHMARK_TEMPLATE(loop_of_single_solves, BatchCubicPerLane);
 BENCHMARK_TEMPLATE(batch, BatchCubicPerLane)->Arg(1024)->Arg(4);
 BENCHMARK_TEMPLATE(batch_of_values, BatchCubicPerLane)->Arg(1024)->Arg(4)->Arg(1);

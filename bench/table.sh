@@ -62,28 +62,33 @@ echo "biseccion $version, $compiler, flags \`${flags# }\`, Boost ${boost:-absent
     "$(nproc) cores visible; $runs."
 echo
 
-run biseccion_bench "$work/plain.json" --benchmark_filter='^run<'
+run biseccion_bench "$work/plain.json" --benchmark_filter='^(run|fresh)<'
 linked=no
 if [ -x "$build/bench/biseccion_bench_link_time" ]; then
-    run biseccion_bench_link_time "$work/link-time.json" --benchmark_filter='^run<'
+    run biseccion_bench_link_time "$work/link-time.json" --benchmark_filter='^(run|fresh)<'
     linked=yes
 fi
 
-echo "| Case  | Caller | biseccion | Boost | Ratio |"
-echo "|-------|--------|------:|------:|-----:|"
-for case in Cubic Sine; do
-    label=$(tr '[:upper:]' '[:lower:]' <<<"$case")
-    for caller in "pointer, installed library|plain|AsPointer" \
-        "pointer, sub-project with link-time optimisation|link-time|AsPointer" \
-        "capturing lambda, header|plain|AsLambda"; do
-        IFS='|' read -r description file given <<<"$caller"
-        [ "$file" = link-time ] && [ $linked = no ] && continue
-        ours=$(median "$work/$file.json" "run<${case}Case, $given, WithBiseccion>")
-        theirs=$(median "$work/$file.json" "run<${case}Case, $given, WithBoost>")
-        echo "| $label | $description | $(ns "$ours") | $(ns "$theirs") | $(ratio "$ours" "$theirs") |"
+# One solve, on one repeated bracket (run) and on fresh brackets (fresh).
+for rows in "run|one repeated bracket" "fresh|fresh brackets, per solve"; do
+    IFS='|' read -r kind title <<<"$rows"
+    echo "| Case  | Caller, $title | biseccion | Boost | Ratio |"
+    echo "|-------|--------|------:|------:|-----:|"
+    for case in Cubic Sine; do
+        label=$(tr '[:upper:]' '[:lower:]' <<<"$case")
+        for caller in "pointer the compiler sees|plain|AsPointer" \
+            "pointer hidden from the compiler, installed library|plain|AsHiddenPointer" \
+            "pointer, sub-project with link-time optimisation|link-time|AsPointer" \
+            "capturing lambda, header|plain|AsLambda"; do
+            IFS='|' read -r description file given <<<"$caller"
+            [ "$file" = link-time ] && [ $linked = no ] && continue
+            ours=$(median "$work/$file.json" "$kind<${case}Case, $given, WithBiseccion>")
+            theirs=$(median "$work/$file.json" "$kind<${case}Case, $given, WithBoost>")
+            echo "| $label | $description | $(ns "$ours") | $(ns "$theirs") | $(ratio "$ours" "$theirs") |"
+        done
     done
+    echo
 done
-echo
 
 echo "| Case | Kernel | Loop of single solves | One batch of 1,024 | Ratio | 256 batches of 4 | Ratio | 1,024 batches of 1 | Ratio |"
 echo "|------|--------|------:|------:|-----:|------:|-----:|------:|-----:|"
@@ -91,8 +96,9 @@ for kernel in avx2 sse2 scalar; do
     run biseccion_bench "$work/$kernel.json" --benchmark_filter='^(loop_of_single_solves<.*|batch<.*>/(1024|4|1))$' \
         BISECCION_MAX_ISA=$kernel
     taken=$(jq -r '[.benchmarks[] | select(.run_name | startswith("batch<")) | .label][0]' "$work/$kernel.json")
-    for case in Cubic Sine; do
+    for case in Cubic CubicRelative Sine; do
         label=$(tr '[:upper:]' '[:lower:]' <<<"$case")
+        [ "$case" = CubicRelative ] && label="cubic at {0, 1e-12}"
         loop=$(median "$work/$kernel.json" "loop_of_single_solves<Batch$case>")
         row="| $label | $taken | $(us "$loop")"
         for width in 1024 4 1; do
