@@ -1,9 +1,12 @@
 // Many brackets at once: 1,024 fresh brackets, of the program's cubic (at
-// an absolute tolerance and at a relative one) and of sin x - c with c per
-// lane, solved once as a loop of single solves
-// given a capturing lambda, and once through biseccion_batch in batches of
-// a given number of lanes, with the kernel that the library chose (the
-// label; set BISECCION_MAX_ISA to time another). Eight sets of brackets
+// an absolute tolerance and at a relative one), of the cubic with its
+// constant term per lane, and of sin x - c with c per lane, solved once as a
+// loop of single solves given a capturing lambda, and once through
+// biseccion_batch in batches of a given number of lanes, with the kernel
+// that the library chose (the label; set BISECCION_MAX_ISA to time
+// another). The cubic is also given to the batch as a function of one
+// value, f(x), and with a constant per lane as f(x, lane), beside their
+// block functions. Eight sets of brackets
 // take turns, so that no branch predictor learns them. Every row then
 // compares its roots, bit for bit, with those of biseccion_bracket on the
 // same brackets, and a root that differs fails the row and the run. In a
@@ -55,12 +58,13 @@ std::vector<Lanes> fresh_lanes()
                                                  Case::sine ? -1.0 : -1.3);
     std::uniform_real_distribution<double> above(Case::sine ? 1.0 : -1.2, Case::sine ? 1.55 : 2.5);
     std::uniform_real_distribution<double> c(-0.8, 0.8);
+    std::uniform_real_distribution<double> constant(0.95, 1.05);
     std::vector<Lanes> all(sets);
     for (Lanes& lanes : all) {
         for (std::size_t i = 0; i < lanes_per_set; ++i) {
             lanes.a.push_back(below(random));
             lanes.b.push_back(above(random));
-            lanes.c.push_back(Case::sine ? c(random) : 0.0);
+            lanes.c.push_back(Case::sine ? c(random) : Case::per_lane ? constant(random) : 0.0);
         }
         for (std::size_t i = 0; i < lanes_per_set; ++i) {
             lanes.single_root.push_back(
@@ -89,24 +93,64 @@ struct CubicFunctions {
             }
         };
     }
+    static auto values(const Lanes& /*lanes*/, std::size_t /*first*/)
+    {
+        const Cubic p = coefficients();
+        return [p](double x) { return evaluate(p, x); };
+    }
 };
 
-// The rows read sine and tolerance through their Case, where cppcheck does
-// not follow them.
+// The rows read sine, per_lane and tolerance through their Case, where
+// cppcheck does not follow them.
 struct BatchCubic : CubicFunctions {
     static constexpr bool sine = false;        // cppcheck-suppress unusedStructMember
+    static constexpr bool per_lane = false;    // cppcheck-suppress unusedStructMember
     static constexpr double tolerance = 1e-9;  // cppcheck-suppress unusedStructMember
 };
 
 // The cubic to twelve significant digits, with a relative tolerance alone.
 struct BatchCubicRelative : CubicFunctions {
-    static constexpr bool sine = false;  // cppcheck-suppress unusedStructMember
+    static constexpr bool sine = false;      // cppcheck-suppress unusedStructMember
+    static constexpr bool per_lane = false;  // cppcheck-suppress unusedStructMember
     // cppcheck-suppress unusedStructMember
     static constexpr biseccion_tolerance tolerance{0.0, 1e-12};
 };
 
+// The cubic with lane i's constant term c[i], near 1, read through the
+// lane's id: by a block function, and by a function of one value.
+struct BatchCubicPerLane {
+    static constexpr bool sine = false;        // cppcheck-suppress unusedStructMember
+    static constexpr bool per_lane = true;     // cppcheck-suppress unusedStructMember
+    static constexpr double tolerance = 1e-9;  // cppcheck-suppress unusedStructMember
+    static auto single(const Lanes& lanes, std::size_t i)
+    {
+        Cubic p = coefficients();
+        p.c0 = lanes.c[i];
+        return [p](double x) { return evaluate(p, x); };
+    }
+    static auto batch(const Lanes& lanes, std::size_t first)
+    {
+        const Cubic p = coefficients();
+        const double* c = lanes.c.data() + first;
+        return [p, c](const double* x, const std::size_t* lane, std::size_t m, double* y) {
+            for (std::size_t j = 0; j < m; ++j) {
+                y[j] = ((x[j] * p.c3 + p.c2) * x[j] + p.c1) * x[j] + c[lane[j]];
+            }
+        };
+    }
+    static auto values(const Lanes& lanes, std::size_t first)
+    {
+        const Cubic p = coefficients();
+        const double* c = lanes.c.data() + first;
+        return [p, c](double x, std::size_t lane) {
+            return ((x * p.c3 + p.c2) * x + p.c1) * x + c[lane];
+        };
+    }
+};
+
 struct BatchSine {
     static constexpr bool sine = true;
+    static constexpr bool per_lane = false;
     static constexpr double tolerance = 1e-9;
     static auto single(const Lanes& lanes, std::size_t i)
     {
@@ -180,9 +224,10 @@ void loop_of_single_solves(benchmark::State& state)
     check_roots(state, all, roots, turn);
 }
 
-// The same brackets through biseccion_batch, state.range(0) lanes at a time.
-template <typename Case>
-void batch(benchmark::State& state)
+// The same brackets through biseccion_batch, state.range(0) lanes at a time,
+// given the function that function(lanes, first) makes.
+template <typename Case, typename Make>
+void batches(benchmark::State& state, Make function)
 {
     const std::vector<Lanes> all = fresh_lanes<Case>();
     const auto width = static_cast<std::size_t>(state.range(0));
@@ -194,7 +239,7 @@ void batch(benchmark::State& state)
         double* root = roots[set].data();
         for (std::size_t first = 0; first < lanes_per_set; first += width) {
             const std::size_t n = std::min(width, lanes_per_set - first);
-            const auto f = Case::batch(lanes, first);
+            const auto f = function(lanes, first);
             biseccion_batch(f, n, lanes.a.data() + first, lanes.b.data() + first, Case::tolerance,
                             root + first);
         }
@@ -206,10 +251,27 @@ void batch(benchmark::State& state)
     check_roots(state, all, roots, turn);
 }
 
+template <typename Case>
+void batch(benchmark::State& state)
+{
+    batches<Case>(state, Case::batch);
+}
+
+// The same, given f as a function of one value.
+template <typename Case>
+void batch_of_values(benchmark::State& state)
+{
+    batches<Case>(state, Case::values);
+}
+
 BENCHMARK_TEMPLATE(loop_of_single_solves, BatchCubic);
 BENCHMARK_TEMPLATE(batch, BatchCubic)->Arg(1024)->Arg(4)->Arg(3)->Arg(2)->Arg(1);
+BENCHMARK_TEMPLATE(batch_of_values, BatchCubic)->Arg(1024)->Arg(4);
 BENCHMARK_TEMPLATE(loop_of_single_solves, BatchCubicRelative);
 BENCHMARK_TEMPLATE(batch, BatchCubicRelative)->Arg(1024)->Arg(4)->Arg(1);
+BENCHMARK_TEMPLATE(loop_of_single_solves, BatchCubicPerLane);
+BENCHMARK_TEMPLATE(batch, BatchCubicPerLane)->Arg(1024)->Arg(4);
+BENCHMARK_TEMPLATE(batch_of_values, BatchCubicPerLane)->Arg(1024)->Arg(4)->Arg(1);
 BENCHMARK_TEMPLATE(loop_of_single_solves, BatchSine);
 BENCHMARK_TEMPLATE(batch, BatchSine)->Arg(1024)->Arg(4)->Arg(3)->Arg(2)->Arg(1);
 

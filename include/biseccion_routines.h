@@ -951,6 +951,137 @@ void batch(F&& f, std::size_t n, const double* a, const double* b, Tolerance tol
     batch_referenced(ref, n, a, b, tolerance, root, result);
 }
 
+template <class F>
+using result_of_lane_call =
+    decltype(declared_value<F&>()(declared_value<double>(), declared_value<std::size_t>()));
+
+// Whether an F can be called with a double and a lane's id, with a result
+// that converts to double.
+template <class F, class = void>
+struct callable_with_lane : std::false_type {
+};
+
+template <class F>
+struct callable_with_lane<F, typename make_void<result_of_lane_call<F>>::type>
+    : std::is_convertible<result_of_lane_call<F>, double> {
+};
+
+// A function of one value, f(x) or f(x, lane), that no block call fits.
+template <class F>
+struct takes_value_callable : std::integral_constant<bool, !takes_batch_callable<F>::value &&
+                                                               (callable_with_double<F>::value ||
+                                                                callable_with_lane<F>::value)> {
+};
+
+// Calls a function of one value, with the lane's id or without it.
+template <class F, bool WithLane>
+struct value_call {
+    using type = result_of_call<F>;
+    static double at(F& f, double x, std::size_t /*lane*/)
+    {
+        return static_cast<double>(f(x));
+    }
+};
+
+template <class F>
+struct value_call<F, true> {
+    using type = result_of_lane_call<F>;
+    static double at(F& f, double x, std::size_t lane)
+    {
+        return static_cast<double>(f(x, lane));
+    }
+};
+
+// y, not aliased: the solver's own column, which f never sees.
+#if defined(__GNUC__) || defined(_MSC_VER)
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_RESTRICT __restrict
+#else
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_RESTRICT
+#endif
+
+// A function of one value as a block function: over the padded arrays, in
+// groups of 4, each group's points and ids read first and its values stored
+// last, into a y that nothing else reaches, so that the compiler may
+// vectorise the group and read f's captures once for the whole call.
+template <class F, bool WithLane>
+class value_block {
+public:
+    explicit value_block(F& f) : f_(address_of(f)) {}
+
+    void operator()(const double* x, const std::size_t* lane, std::size_t m, double* y) const
+    {
+        fill(*f_, x, lane, m, y);
+    }
+
+private:
+    static void fill(F& f, const double* x, const std::size_t* lane, std::size_t m,
+                     double* BISECCION_RESTRICT y)
+    {
+        using call = value_call<F, WithLane>;
+        // clang would vectorise across groups, with shuffles between them;
+        // it vectorises each group on its own.
+#if defined(__clang__)
+#pragma clang loop vectorize(disable)
+#endif
+        for (std::size_t j = 0; j < m; j += 4) {
+            const double x0 = x[j];
+            const double x1 = x[j + 1];
+            const double x2 = x[j + 2];
+            const double x3 = x[j + 3];
+            const std::size_t lane0 = lane[j];
+            const std::size_t lane1 = lane[j + 1];
+            const std::size_t lane2 = lane[j + 2];
+            const std::size_t lane3 = lane[j + 3];
+            const double y0 = call::at(f, x0, lane0);
+            const double y1 = call::at(f, x1, lane1);
+            const double y2 = call::at(f, x2, lane2);
+            const double y3 = call::at(f, x3, lane3);
+            y[j] = y0;
+            y[j + 1] = y1;
+            y[j + 2] = y2;
+            y[j + 3] = y3;
+        }
+    }
+
+    F* f_;
+};
+
+// The batch solve of biseccion_batch for a function of one value. Fewer
+// than 4 lanes are single solves of f bound to each lane.
+template <class F, class Tolerance>
+void batch_of_values(F&& f, std::size_t n, const double* a, const double* b, Tolerance tolerance,
+                     double* root, biseccion_result* result)
+{
+    constexpr bool with_lane = callable_with_lane<F>::value;
+    static_assert(!(with_lane && callable_with_double<F>::value),
+                  "f can be called both as f(x) and as f(x, lane): give it one of the two forms");
+    batch_callable_lvalue<F> g = f;
+    using G = typename std::remove_reference<decltype(g)>::type;
+    static_assert(!std::is_same<typename std::decay<typename value_call<G, with_lane>::type>::type,
+                                bool>::value,
+                  BISECCION_NO_BOOL_MESSAGE);
+    if (n >= fewest_batch_lanes) {
+        value_block<G, with_lane> block(g);
+        batch(block, n, a, b, tolerance, root, result);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto lane_function = [&g, i](double x) {
+            return value_call<G, with_lane>::at(g, x, i);
+        };
+        // Both ends are read before root, which may be one of their arrays.
+        const biseccion_result r = solve(lane_function, a[i], b[i], tolerance);
+        root[i] = r.root;
+        if (result != nullptr) {
+            result[i] = r;
+        }
+    }
+}
+
+#undef BISECCION_RESTRICT
+
 }  // namespace biseccion_detail
 
 // BISECCION_POINTER_FRONTS: 1 where the four pointer overloads above are
@@ -1166,6 +1297,36 @@ void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b,
                      biseccion_result* result = nullptr)
 {
     biseccion_detail::batch(f, n, a, b, tolerance, root, result);
+}
+
+// biseccion_batch(f, n, a, b, tolerance, root, result), with f a function of
+// one value, f(x) or f(x, lane), where lane is the lane's id as a
+// std::size_t, and whose result converts to double but is not bool: the
+// same solves, lane i's function being f(x) or f(x, i). A callable that
+// takes the block call above is a block function, and one that takes both
+// f(x) and f(x, lane) does not compile. The header calls f in the caller's
+// code, over each block call's padded arrays in groups of 4, with a group's
+// four calls between the loads of its points and the stores of its values,
+// a loop that the compiler may vectorise where it inlines f. So f is also
+// called in the padding, for a lane below n that may have ended, at 0 or at
+// a point within that lane's bracket [a[i], b[i]], and its value there is
+// ignored: f must be safe to call there. Fewer than 4 lanes are single
+// solves of f with the lane's id bound, with no call in padding.
+template <class F,
+          typename std::enable_if<biseccion_detail::takes_value_callable<F>::value, int>::type = 0>
+void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b, double tolerance,
+                     double* root, biseccion_result* result = nullptr)
+{
+    biseccion_detail::batch_of_values(f, n, a, b, tolerance, root, result);
+}
+
+template <class F,
+          typename std::enable_if<biseccion_detail::takes_value_callable<F>::value, int>::type = 0>
+void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b,
+                     biseccion_tolerance tolerance, double* root,
+                     biseccion_result* result = nullptr)
+{
+    biseccion_detail::batch_of_values(f, n, a, b, tolerance, root, result);
 }
 
 void biseccion_batch(std::nullptr_t, std::size_t, const double*, const double*, double, double*,

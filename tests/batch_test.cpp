@@ -332,6 +332,86 @@ TEST(Batch, EverySizeGivesEachLaneItsSingleSolve)
     }
 }
 
+// The points a function of one value was called at for a lane hold the
+// single solve's calls in order, and besides them only points in the
+// padding, which are 0 or lie within the lane's bracket.
+void expect_calls_among(const Calls& points, const Solve& expected, const Lane& lane)
+{
+    std::size_t next = 0;
+    for (const std::uint64_t point : points) {
+        if (next < expected.calls.size() && point == expected.calls[next]) {
+            ++next;
+            continue;
+        }
+        const double x = double_from_bits(point);
+        EXPECT_TRUE(point == 0 || (x >= lane.a && x <= lane.b))
+            << "called at " << x << " in the padding of [" << lane.a << ", " << lane.b << "]";
+    }
+    EXPECT_EQ(next, expected.calls.size()) << "[" << lane.a << ", " << lane.b << "]";
+}
+
+// f as a function of one value, f(x, lane) or f(x), with sizes below 4,
+// around a group and past a chunk: every lane gets its single solve's
+// result, and f(x, lane) records each lane's points.
+template <class Tolerance>
+void expect_value_batches(std::vector<Lane> lanes, Tolerance tolerance)
+{
+    const std::size_t n = lanes.size();
+    std::vector<double> a;
+    std::vector<double> b;
+    for (const Lane& lane : lanes) {
+        a.push_back(lane.a);
+        b.push_back(lane.b);
+    }
+    std::vector<Calls> points(n);
+    std::vector<double> root(n, 7.0);
+    std::vector<biseccion_result> result(n);
+    biseccion_batch(
+        [&](double x, std::size_t lane) {
+            points.at(lane).push_back(bits_of(x));
+            return value(lanes[lane], x);
+        },
+        n, a.data(), b.data(), tolerance, root.data(), result.data());
+    for (std::size_t i = 0; i < n; ++i) {
+        const Solve expected = single_solve(lanes[i], tolerance);
+        ASSERT_EQ(describe({result[i], root[i], {}}),
+                  describe({expected.result, expected.root, {}}))
+            << "f(x, lane), lane " << i << " of " << n;
+        expect_calls_among(points[i], expected, lanes[i]);
+    }
+
+    // One function for every lane, as f(x).
+    for (Lane& lane : lanes) {
+        lane.shape = Shape::cube;
+        lane.c = 2.0;
+    }
+    biseccion_batch([](double x) { return x * x * x - 2.0; }, n, a.data(), b.data(), tolerance,
+                    root.data(), result.data());
+    for (std::size_t i = 0; i < n; ++i) {
+        const Solve expected = single_solve(lanes[i], tolerance);
+        ASSERT_EQ(describe({result[i], root[i], {}}),
+                  describe({expected.result, expected.root, {}}))
+            << "f(x), lane " << i << " of " << n;
+    }
+}
+
+TEST(Batch, AFunctionOfOneValueGivesEachLaneItsSingleSolve)
+{
+    const std::vector<Lane> edges = edge_lanes();
+    for (const std::size_t n : {1, 2, 3, 4, 5, 1025}) {
+        std::vector<Lane> lanes = fresh_lanes(n, static_cast<unsigned>(n) + 10);
+        for (std::size_t i = 0; i < n; i += 3) {
+            lanes[i] = edges[(i * 7) % edges.size()];
+        }
+        SCOPED_TRACE("n = " + std::to_string(n));
+        expect_value_batches(lanes, 1e-9);
+        expect_value_batches(lanes, 0.0);
+        expect_value_batches(lanes, biseccion_tolerance{1e-9, 1e-12});
+    }
+    expect_value_batches(edges, 1e-9);
+    expect_value_batches(edges, 0.0);
+}
+
 // One lane alone makes one call of f per pass.
 TEST(Batch, OneLaneMakesOneCallPerPass)
 {
@@ -386,8 +466,15 @@ void cube_minus_two(const double* x, const std::size_t* /*lane*/, std::size_t m,
     }
 }
 
+double cube_minus_two_at(double x)
+{
+    return x * x * x - 2.0;
+}
+
 // A plain function, a pointer to one and std::function are taken as they
-// are, with the same roots.
+// are, as block functions and as functions of one value, with the same
+// roots.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the expansions of EXPECT_EQ
 TEST(Batch, TakesFunctionsAndFunctionObjects)
 {
     const std::vector<double> a = {0.0, 1.0, -5.0};
@@ -401,11 +488,19 @@ TEST(Batch, TakesFunctionsAndFunctionObjects)
     const std::function<void(const double*, const std::size_t*, std::size_t, double*)> function =
         cube_minus_two;
     biseccion_batch(function, 3, a.data(), b.data(), 0.0, by_function.data());
+    std::vector<double> value_by_name(3);
+    std::vector<double> value_by_function(3);
+    biseccion_batch(cube_minus_two_at, 3, a.data(), b.data(), 0.0, value_by_name.data());
+    const std::function<double(double, std::size_t)> value_function =
+        [](double x, std::size_t /*lane*/) { return cube_minus_two_at(x); };
+    biseccion_batch(value_function, 3, a.data(), b.data(), 0.0, value_by_function.data());
     for (std::size_t i = 0; i < 3; ++i) {
         const double single = biseccion([](double x) { return x * x * x - 2.0; }, a[i], b[i], 0.0);
         EXPECT_EQ(bits_of(by_name[i]), bits_of(single));
         EXPECT_EQ(bits_of(by_pointer[i]), bits_of(single));
         EXPECT_EQ(bits_of(by_function[i]), bits_of(single));
+        EXPECT_EQ(bits_of(value_by_name[i]), bits_of(single));
+        EXPECT_EQ(bits_of(value_by_function[i]), bits_of(single));
     }
 }
 

@@ -263,6 +263,18 @@ void check_batch(const Problem (&problems)[N])
         } else {
             biseccion_batch(f, N, a, b, at.tolerance, root, result);
         }
+        // The same lanes given f as a function of one value, which the header
+        // calls here, under this program's flags, padding included: their
+        // results are compared, not their calls.
+        const auto value = [&problems](double x, std::size_t lane) { return problems[lane].f(x); };
+        double value_root[N];
+        biseccion_result value_result[N];
+        if (at.relative != 0.0) {
+            biseccion_batch(value, N, a, b, biseccion_tolerance{at.tolerance, at.relative},
+                            value_root, value_result);
+        } else {
+            biseccion_batch(value, N, a, b, at.tolerance, value_root, value_result);
+        }
         for (std::size_t i = 0; i < N; ++i) {
             Calls single_calls;
             const Problem& p = problems[i];
@@ -274,6 +286,8 @@ void check_batch(const Problem (&problems)[N])
             const biseccion_result single = bracket_of(lambda, lane);
             check("a lane of a batch", lane, {result[i], root[i], calls[i]},
                   {single, single.root, single_calls});
+            check("a lane of a batch of values", lane, {value_result[i], value_root[i], {}},
+                  {single, single.root, {}});
         }
     }
 }
