@@ -163,6 +163,15 @@ bool halve_scalar(lane_set& s, const stop_rule& rule)
     return any != 0;
 }
 
+// Whether a lane in the order of the doubles, at the places pa < pb, is
+// narrow: the width and the bound between the doubles at them.
+bool narrow_at_places(const stop_rule& rule, std::int64_t pa, std::int64_t pb)
+{
+    const double a = double_at(pa);
+    const double b = double_at(pb);
+    return narrow(rule, width_of(a, b), a, b);
+}
+
 // The header's loop in the order of the doubles: the ends meet as
 // neighbours, or the bracket is narrow under a two-part rule, and the lane
 // ends on its last midpoint. The ends that the rule measures are the
@@ -181,9 +190,8 @@ bool places_scalar(lane_set& s, const stop_rule& rule)
             s.pb[k] = pb;
             s.pm[k] = halfway_place(pa, pb);
             s.x[k] = double_at(s.pm[k]);
-            const bool done = places_between(pa, pb) <= 1 ||
-                              (rule.two_part && narrow(rule, width_of(double_at(pa), double_at(pb)),
-                                                       double_at(pa), double_at(pb)));
+            const bool done =
+                places_between(pa, pb) <= 1 || (rule.two_part && narrow_at_places(rule, pa, pb));
             bits |= static_cast<unsigned>(done) << (k - base);
         }
         s.finished[base / group] = static_cast<std::uint8_t>(bits);

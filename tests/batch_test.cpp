@@ -25,6 +25,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -154,16 +155,22 @@ struct BatchSolves {
     int calls_of_f = 0;
 };
 
+// The lanes' ends, as the batch takes them: a column of each.
+std::pair<std::vector<double>, std::vector<double>> ends_of(const std::vector<Lane>& lanes)
+{
+    std::pair<std::vector<double>, std::vector<double>> ends;
+    for (const Lane& lane : lanes) {
+        ends.first.push_back(lane.a);
+        ends.second.push_back(lane.b);
+    }
+    return ends;
+}
+
 template <class Tolerance>
 BatchSolves batch_solve(const std::vector<Lane>& lanes, Tolerance tolerance)
 {
     const std::size_t n = lanes.size();
-    std::vector<double> a(n);
-    std::vector<double> b(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        a[i] = lanes[i].a;
-        b[i] = lanes[i].b;
-    }
+    const auto [a, b] = ends_of(lanes);
     std::vector<double> root(n, 7.0);
     std::vector<biseccion_result> result(n);
     std::vector<Calls> lane_calls(n);
@@ -357,12 +364,7 @@ template <class Tolerance>
 void expect_value_batches(std::vector<Lane> lanes, Tolerance tolerance)
 {
     const std::size_t n = lanes.size();
-    std::vector<double> a;
-    std::vector<double> b;
-    for (const Lane& lane : lanes) {
-        a.push_back(lane.a);
-        b.push_back(lane.b);
-    }
+    const auto [a, b] = ends_of(lanes);
     std::vector<Calls> points(n);
     std::vector<double> root(n, 7.0);
     std::vector<biseccion_result> result(n);
@@ -510,12 +512,7 @@ TEST(Batch, TakesFunctionsAndFunctionObjects)
 TEST(Batch, AnExceptionFromTheFunctionPassesThrough)
 {
     const std::vector<Lane> lanes = fresh_lanes(40, 3);
-    std::vector<double> a;
-    std::vector<double> b;
-    for (const Lane& lane : lanes) {
-        a.push_back(lane.a);
-        b.push_back(lane.b);
-    }
+    const auto [a, b] = ends_of(lanes);
     std::vector<double> root(lanes.size());
     int calls_of_lane_5 = 0;
     const auto throws = [&](const double* x, const std::size_t* lane, std::size_t m, double* y) {
@@ -632,12 +629,7 @@ TEST(Batch, AFunctionThatSetsDenormalsAreZeroMidwayKeepsTheSingleSolves)
     }
     const RestoredMode mode;
     int count = 0;
-    std::vector<double> a;
-    std::vector<double> b;
-    for (const Lane& lane : lanes) {
-        a.push_back(lane.a);
-        b.push_back(lane.b);
-    }
+    const auto [a, b] = ends_of(lanes);
     std::vector<double> root(lanes.size());
     std::vector<biseccion_result> result(lanes.size());
     std::vector<Calls> lane_calls(lanes.size());

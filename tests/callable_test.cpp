@@ -307,13 +307,16 @@ TEST(Callables, SolvesOnSeveralThreadsKeepTheirOwnParameters)
     }
 }
 
-struct Found {
+// A solve of biseccion_bracket at a tolerance of either kind, and what it
+// returns.
+template <class Tolerance>
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): an aggregate that the tables give whole
+struct FoundAt {
     const char* name;
     double (*f)(double);
     double a;
     double b;
-    double tolerance;
-    // What biseccion_bracket returns.
+    Tolerance tolerance;
     double root;
     double lower;
     double upper;
@@ -322,10 +325,13 @@ struct Found {
     bool needs_subnormals = false;
 };
 
-void PrintTo(const Found& c, std::ostream* os)
+template <class Tolerance>
+void PrintTo(const FoundAt<Tolerance>& c, std::ostream* os)
 {
     *os << c.name;
 }
+
+using Found = FoundAt<double>;
 
 double small_root(double x)
 {
@@ -440,24 +446,7 @@ double minus_huge(double x)
 
 // A two-part tolerance and what biseccion_bracket finds with it, through
 // the pointer routine and through a lambda.
-struct FoundTwoPart {
-    const char* name;
-    double (*f)(double);
-    double a;
-    double b;
-    biseccion_tolerance tolerance;
-    double root;
-    double lower;
-    double upper;
-    int evaluations;
-    biseccion_status status;
-    bool needs_subnormals = false;
-};
-
-void PrintTo(const FoundTwoPart& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using FoundTwoPart = FoundAt<biseccion_tolerance>;
 
 class TwoPartCase : public testing::TestWithParam<FoundTwoPart> {};
 
