@@ -74,8 +74,15 @@ __attribute__((always_inline)) inline V rounded(V v)
 {
 #if defined(__x86_64__)
     __asm__("" : "+v"(v));
-#elif defined(__aarch64__) || (defined(__arm__) && defined(__ARM_NEON))
+#elif defined(__aarch64__)
     __asm__("" : "+w"(v));
+#elif defined(__arm__) && defined(__ARM_FP)
+    // ARMv7 has no vector of doubles: each lane is a VFP register.
+    for (std::size_t i = 0; i < sizeof v / sizeof v[0]; ++i) {
+        double lane = v[i];
+        __asm__("" : "+w"(lane));
+        v[i] = lane;
+    }
 #else
     __asm__("" : "+m"(v));
 #endif
