@@ -195,12 +195,14 @@ __attribute__((always_inline)) inline F smaller(F x, F y)
 {
 #if defined(__AVX__)
     if constexpr (sizeof(F) == 32) {
-        return reinterpret_cast<F>(_mm256_min_pd(reinterpret_cast<__m256d>(x), reinterpret_cast<__m256d>(y)));
+        return reinterpret_cast<F>(
+            _mm256_min_pd(reinterpret_cast<__m256d>(x), reinterpret_cast<__m256d>(y)));
     }
 #endif
 #if defined(__SSE2__)
     if constexpr (sizeof(F) == 16) {
-        return reinterpret_cast<F>(_mm_min_pd(reinterpret_cast<__m128d>(x), reinterpret_cast<__m128d>(y)));
+        return reinterpret_cast<F>(
+            _mm_min_pd(reinterpret_cast<__m128d>(x), reinterpret_cast<__m128d>(y)));
     }
 #endif
     return reinterpret_cast<F>(
@@ -221,8 +223,10 @@ __attribute__((always_inline)) inline F two_part_bound(F a, F b, F absolute, F r
     const U one = splat<U>(std::uint64_t{1});
     const U magnitude_a = bits_a & ~sign;
     const U magnitude_b = bits_b & ~sign;
-    const U absolute_only = spread_sign((bits_a ^ bits_b) | (magnitude_a - one) | (magnitude_b - one));
-    const F least = smaller<F, U>(reinterpret_cast<F>(magnitude_a), reinterpret_cast<F>(magnitude_b));
+    const U absolute_only =
+        spread_sign((bits_a ^ bits_b) | (magnitude_a - one) | (magnitude_b - one));
+    const F least =
+        smaller<F, U>(reinterpret_cast<F>(magnitude_a), reinterpret_cast<F>(magnitude_b));
     const F product = rounded(relative * rounded(least));
     const F bound = rounded(absolute + product);
     return reinterpret_cast<F>(
@@ -320,9 +324,8 @@ template <int L, bool TwoPart, bool Halve, std::size_t I = 0>
 __attribute__((always_inline)) inline unsigned update_group(const columns& c, std::size_t k,
                                                             const bounds<typename lanes<L>::f64>& r)
 {
-    unsigned bits = (Halve ? halve_lanes<L, TwoPart>(c, k + I, r)
-                           : place_lanes<L, TwoPart>(c, k + I, r))
-                    << I;
+    unsigned bits =
+        (Halve ? halve_lanes<L, TwoPart>(c, k + I, r) : place_lanes<L, TwoPart>(c, k + I, r)) << I;
     if constexpr (I + L < group) {
         bits |= update_group<L, TwoPart, Halve, I + L>(c, k, r);
     }

@@ -28,6 +28,7 @@
 #include "biseccion_routines.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -191,7 +192,6 @@ bool reads_subnormals_as_zero()
 #endif
 }
 
-
 // The kernels this processor has, from the narrowest to the widest, and
 // whether each may run here.
 struct candidate {
@@ -200,18 +200,19 @@ struct candidate {
 };
 
 #if defined(BISECCION_X86_KERNELS)
-std::size_t candidates(candidate (&list)[4])
+std::size_t candidates(std::array<candidate, 4>& list)
 {
     __builtin_cpu_init();
     list[0] = {&scalar_kernels, true};
     list[1] = {&biseccion_kernels::sse2_kernels, true};
-    list[2] = {&biseccion_kernels::avx2_kernels, __builtin_cpu_supports("avx2") != 0};
-    list[3] = {&biseccion_kernels::avx512_kernels, __builtin_cpu_supports("avx512f") != 0};
+    list[2] = {&biseccion_kernels::avx2_kernels, static_cast<bool>(__builtin_cpu_supports("avx2"))};
+    list[3] = {&biseccion_kernels::avx512_kernels,
+               static_cast<bool>(__builtin_cpu_supports("avx512f"))};
     return 4;
 }
 #elif defined(BISECCION_ARM_KERNELS)
 // aarch64 always has NEON; armhf's baseline does not promise it.
-std::size_t candidates(candidate (&list)[4])
+std::size_t candidates(std::array<candidate, 4>& list)
 {
 #if defined(__aarch64__)
     const bool neon = true;
@@ -223,7 +224,7 @@ std::size_t candidates(candidate (&list)[4])
     return 2;
 }
 #else
-std::size_t candidates(candidate (&list)[4])
+std::size_t candidates(std::array<candidate, 4>& list)
 {
     list[0] = {&scalar_kernels, true};
     return 1;
@@ -236,20 +237,20 @@ std::size_t candidates(candidate (&list)[4])
 // armhf). Any other value, or none, sets no cap.
 const kernels& choose_kernels()
 {
-    candidate list[4]{};
+    std::array<candidate, 4> list{};
     std::size_t count = candidates(list);
     const char* cap = std::getenv("BISECCION_MAX_ISA");  // NOLINT(concurrency-mt-unsafe)
     if (cap != nullptr) {
         for (std::size_t i = 0; i < count; ++i) {
-            if (std::strcmp(cap, list[i].kernel->name) == 0) {
+            if (std::strcmp(cap, list.at(i).kernel->name) == 0) {
                 count = i + 1;
             }
         }
     }
-    while (!list[count - 1].runs) {
+    while (!list.at(count - 1).runs) {
         --count;
     }
-    return *list[count - 1].kernel;
+    return *list.at(count - 1).kernel;
 }
 
 const kernels& process_kernels()

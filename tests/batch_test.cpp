@@ -817,8 +817,8 @@ TEST(Batch, TheKernelFollowsTheCap)
 #if defined(__x86_64__)
     __builtin_cpu_init();
     kernels.emplace_back("sse2", true);
-    kernels.emplace_back("avx2", __builtin_cpu_supports("avx2") != 0);
-    kernels.emplace_back("avx512", __builtin_cpu_supports("avx512f") != 0);
+    kernels.emplace_back("avx2", static_cast<bool>(__builtin_cpu_supports("avx2")));
+    kernels.emplace_back("avx512", static_cast<bool>(__builtin_cpu_supports("avx512f")));
 #elif defined(__aarch64__)
     kernels.emplace_back("neon", true);
 #elif defined(__arm__)
@@ -836,8 +836,8 @@ TEST(Batch, TheKernelFollowsTheCap)
     }
     EXPECT_EQ(biseccion_detail::batch_kernel(), kernels[widest - 1].first);
     if (widest != capped && kernels[capped - 1].first == wanted) {
-        GTEST_SKIP() << "this processor has no " << wanted << ": the "
-                     << kernels[widest - 1].first << " kernel ran in its place";
+        GTEST_SKIP() << "this processor has no " << wanted << ": the " << kernels[widest - 1].first
+                     << " kernel ran in its place";
     }
 }
 
