@@ -120,6 +120,8 @@ template <class U>
 __attribute__((always_inline)) inline U spread_sign(U v)
 {
     using I = decltype(v < v);
+    // cppcheck reads the vector of 64-bit lanes as an int.
+    // cppcheck-suppress shiftTooManyBits
     return reinterpret_cast<U>(reinterpret_cast<I>(v) >> 63);
 }
 

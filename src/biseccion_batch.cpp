@@ -195,7 +195,9 @@ bool reads_subnormals_as_zero()
 // The kernels this processor has, from the narrowest to the widest, and
 // whether each may run here.
 struct candidate {
+    // cppcheck-suppress unusedStructMember
     const kernels* kernel;
+    // cppcheck-suppress unusedStructMember
     bool runs;
 };
 
