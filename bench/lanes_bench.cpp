@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -238,6 +239,7 @@ __attribute__((target("avx2"))) inline __m256d cubic4(const Coefficients4& p, __
 // A block f written by hand: four lanes at a time over the padded arrays,
 // each lane's constant gathered through its id. x and y are aligned to 32
 // bytes; lane need not be.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): f's block call, after the constants
 __attribute__((target("avx2"))) void cubic_block_avx2(const Cubic& p, const double* c,
                                                       const double* x, const void* lane,
                                                       std::size_t m, double* y)
@@ -270,108 +272,152 @@ __attribute__((target("avx2"))) inline __m256d non_negative(__m256d v)
     return _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_GE_OQ);
 }
 
-// The method on 4 * G lanes from a, b and c on, each group of four in
-// registers: f once at a, then passes of m = (b - a) * 0.5 + a, f(m), b
-// onto m where f(m)'s class differs from f(a)'s and a onto it otherwise,
-// while b - a >= the tolerance; the root is a lane's last m. A lane that
-// has stopped keeps its ends, and its m is no longer taken. That is
-// biseccion's method for finite brackets far wider than the tolerance,
-// where no midpoint rounds onto an end, as in these rows; the checks
-// against the single solves would catch any other. With Count, calls gets
-// each lane's calls of f; without it, the passes run as timed.
-template <std::size_t G, bool Count>
-__attribute__((target("avx2"))) void solve_groups(const Coefficients4& p, const double* c,
-                                                  const double* a, const double* b, double* root,
-                                                  int* calls)
+// The columns of the kernel's lanes: their ends, their cubics' constant
+// terms, and where their roots and (when counted) their calls of f go.
+struct Columns {
+    const double* a;
+    const double* b;
+    const double* c;
+    double* root;
+    int* calls;
+};
+
+// Four lanes of the kernel, in registers: the bracket, the constant term,
+// the class of f(a), which lanes still run, the last midpoint and the
+// passes made.
+struct Group {
+    __m256d lower;
+    __m256d upper;
+    __m256d constant;
+    __m256d left;
+    __m256d running;
+    __m256d last;
+    __m256i passes;
+};
+
+// Four lanes from k on, after their call of f at a.
+__attribute__((target("avx2"), always_inline)) inline Group
+start(const Coefficients4& p, const Columns& lanes, std::size_t k)
 {
-    const __m256d half = _mm256_set1_pd(0.5);
-    const __m256d bound = _mm256_set1_pd(tolerance);
-    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    __m256d lower[G];
-    __m256d upper[G];
-    __m256d constant[G];
-    __m256d left[G];
-    __m256d running[G];
-    __m256d last[G];
-    __m256i passes[G];
-#pragma GCC unroll 4
-    for (std::size_t g = 0; g < G; ++g) {
-        lower[g] = _mm256_loadu_pd(a + 4 * g);
-        upper[g] = _mm256_loadu_pd(b + 4 * g);
-        constant[g] = _mm256_loadu_pd(c + 4 * g);
-        left[g] = non_negative(cubic4(p, lower[g], constant[g]));
-        running[g] = all;
-        last[g] = lower[g];
-        passes[g] = _mm256_setzero_si256();
-    }
-    int any = 0;
-    do {
-        any = 0;
-#pragma GCC unroll 4
-        for (std::size_t g = 0; g < G; ++g) {
-            const __m256d m =
-                _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(upper[g], lower[g]), half), lower[g]);
-            const __m256d other = _mm256_xor_pd(non_negative(cubic4(p, m, constant[g])), left[g]);
-            upper[g] = _mm256_blendv_pd(upper[g], m, _mm256_and_pd(other, running[g]));
-            lower[g] = _mm256_blendv_pd(lower[g], m, _mm256_andnot_pd(other, running[g]));
-            last[g] = _mm256_blendv_pd(last[g], m, running[g]);
-            if (Count) {
-                passes[g] = _mm256_sub_epi64(passes[g], _mm256_castpd_si256(running[g]));
-            }
-            running[g] = _mm256_and_pd(
-                running[g], _mm256_cmp_pd(_mm256_sub_pd(upper[g], lower[g]), bound, _CMP_GE_OQ));
-            any |= _mm256_movemask_pd(running[g]);
-        }
-    } while (any != 0);
-#pragma GCC unroll 4
-    for (std::size_t g = 0; g < G; ++g) {
-        _mm256_storeu_pd(root + 4 * g, last[g]);
-        if (Count) {
-            alignas(32) std::int64_t lane_passes[4];
-            _mm256_store_si256(static_cast<__m256i*>(static_cast<void*>(lane_passes)), passes[g]);
-            for (std::size_t k = 0; k < 4; ++k) {
-                calls[4 * g + k] = 1 + static_cast<int>(lane_passes[k]);
-            }
-        }
-    }
-    _mm256_zeroupper();
+    Group g{};
+    g.lower = _mm256_loadu_pd(lanes.a + k);
+    g.upper = _mm256_loadu_pd(lanes.b + k);
+    g.constant = _mm256_loadu_pd(lanes.c + k);
+    g.left = non_negative(cubic4(p, g.lower, g.constant));
+    g.running = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    g.last = g.lower;
+    g.passes = _mm256_setzero_si256();
+    return g;
 }
 
-// Groups of four in flight at once, so that the passes of one overlap the
-// latency of another's: four ran fastest of 1 to 8 (3.0 times one group's
-// speed at 1,024 lanes), though they do not all fit in registers.
-constexpr std::size_t groups_in_flight = 4;
-
-// The hand-written kernel on n lanes: 4 * groups_in_flight at a time, then
-// four, then a last partial group padded with copies of the last lane.
+// A pass of biseccion's method over four lanes: m = (b - a) * 0.5 + a,
+// f(m), b onto m where f(m)'s class differs from f(a)'s and a onto it
+// otherwise; a lane runs on while b - a >= the tolerance, and a lane that
+// has stopped keeps its ends and its last midpoint. Returns the lanes that
+// run on, as bits.
 template <bool Count>
-__attribute__((target("avx2"))) void kernel_avx2(const Cubic& p, const double* c, std::size_t n,
-                                                 const double* a, const double* b, double* root,
-                                                 int* calls)
+__attribute__((target("avx2"), always_inline)) inline int pass(const Coefficients4& p, Group& g)
+{
+    const __m256d m =
+        _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(g.upper, g.lower), _mm256_set1_pd(0.5)), g.lower);
+    const __m256d other = _mm256_xor_pd(non_negative(cubic4(p, m, g.constant)), g.left);
+    g.upper = _mm256_blendv_pd(g.upper, m, _mm256_and_pd(other, g.running));
+    g.lower = _mm256_blendv_pd(g.lower, m, _mm256_andnot_pd(other, g.running));
+    g.last = _mm256_blendv_pd(g.last, m, g.running);
+    if (Count) {
+        g.passes = _mm256_sub_epi64(g.passes, _mm256_castpd_si256(g.running));
+    }
+    const __m256d wide =
+        _mm256_cmp_pd(_mm256_sub_pd(g.upper, g.lower), _mm256_set1_pd(tolerance), _CMP_GE_OQ);
+    g.running = _mm256_and_pd(g.running, wide);
+    return _mm256_movemask_pd(g.running);
+}
+
+// Stores four lanes' roots from k on, and with Count their calls of f.
+template <bool Count>
+__attribute__((target("avx2"), always_inline)) inline void
+finish(const Group& g, const Columns& lanes, std::size_t k)
+{
+    _mm256_storeu_pd(lanes.root + k, g.last);
+    if (Count) {
+        std::array<std::int64_t, 4> passes{};
+        _mm256_storeu_si256(static_cast<__m256i*>(static_cast<void*>(passes.data())), g.passes);
+        for (std::size_t j = 0; j < 4; ++j) {
+            lanes.calls[k + j] = 1 + static_cast<int>(passes.at(j));
+        }
+    }
+}
+
+// Sixteen lanes from k on, as four groups in flight at once, so that the
+// passes of one overlap the latency of the others'. Four ran fastest of
+// one to eight groups, at 3.0 times one group's speed on 1,024 lanes,
+// though their columns do not all fit in the registers.
+template <bool Count>
+__attribute__((target("avx2"))) void solve16(const Coefficients4& p, const Columns& lanes,
+                                             std::size_t k)
+{
+    Group g0 = start(p, lanes, k);
+    Group g1 = start(p, lanes, k + 4);
+    Group g2 = start(p, lanes, k + 8);
+    Group g3 = start(p, lanes, k + 12);
+    int running = 0;
+    do {
+        running = pass<Count>(p, g0);
+        running |= pass<Count>(p, g1);
+        running |= pass<Count>(p, g2);
+        running |= pass<Count>(p, g3);
+    } while (running != 0);
+    finish<Count>(g0, lanes, k);
+    finish<Count>(g1, lanes, k + 4);
+    finish<Count>(g2, lanes, k + 8);
+    finish<Count>(g3, lanes, k + 12);
+}
+
+// Four lanes from k on.
+template <bool Count>
+__attribute__((target("avx2"))) void solve4(const Coefficients4& p, const Columns& lanes,
+                                            std::size_t k)
+{
+    Group g = start(p, lanes, k);
+    while (pass<Count>(p, g) != 0) {
+    }
+    finish<Count>(g, lanes, k);
+}
+
+// The method written by hand in AVX2, with the cubic inlined, on n lanes:
+// sixteen at a time, then four, then a last partial group padded with
+// copies of the last lane. That is biseccion's method for finite brackets
+// far wider than the tolerance, where no midpoint rounds onto an end, as in
+// these rows; the checks against the single solves would catch any other.
+template <bool Count>
+__attribute__((target("avx2"))) void kernel_avx2(const Cubic& p, std::size_t n,
+                                                 const Columns& lanes)
 {
     const Coefficients4 q = broadcast(p);
-    constexpr std::size_t wide = 4 * groups_in_flight;
-    std::size_t i = 0;
-    for (; i + wide <= n; i += wide) {
-        solve_groups<groups_in_flight, Count>(q, c + i, a + i, b + i, root + i, calls + i);
+    std::size_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        solve16<Count>(q, lanes, k);
     }
-    for (; i + 4 <= n; i += 4) {
-        solve_groups<1, Count>(q, c + i, a + i, b + i, root + i, calls + i);
+    for (; k + 4 <= n; k += 4) {
+        solve4<Count>(q, lanes, k);
     }
-    if (i < n) {
-        double pad[4][4];
-        int pad_calls[4];
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::size_t from = std::min(i + k, n - 1);
-            pad[0][k] = c[from];
-            pad[1][k] = a[from];
-            pad[2][k] = b[from];
+    if (k < n) {
+        std::array<double, 4> a{};
+        std::array<double, 4> b{};
+        std::array<double, 4> c{};
+        std::array<double, 4> root{};
+        std::array<int, 4> calls{};
+        for (std::size_t j = 0; j < 4; ++j) {
+            const std::size_t from = std::min(k + j, n - 1);
+            a.at(j) = lanes.a[from];
+            b.at(j) = lanes.b[from];
+            c.at(j) = lanes.c[from];
         }
-        solve_groups<1, Count>(q, pad[0], pad[1], pad[2], pad[3], pad_calls);
-        for (std::size_t k = 0; i + k < n; ++k) {
-            root[i + k] = pad[3][k];
+        solve4<Count>(q, {a.data(), b.data(), c.data(), root.data(), calls.data()}, 0);
+        for (std::size_t j = 0; k + j < n; ++j) {
+            lanes.root[k + j] = root.at(j);
             if (Count) {
-                calls[i + k] = pad_calls[k];
+                lanes.calls[k + j] = calls.at(j);
             }
         }
     }
@@ -389,9 +435,9 @@ void check_kernel_calls(benchmark::State& state, std::size_t width)
     for (std::size_t set = 0; set < w.sets.size(); ++set) {
         const Brackets& s = w.sets[set];
         for (std::size_t first = 0; first < w.lanes; first += width) {
-            kernel_avx2<true>(p, s.c.data() + first, std::min(width, w.lanes - first),
-                              s.a.data() + first, s.b.data() + first, root.data() + first,
-                              calls.data() + first);
+            kernel_avx2<true>(p, std::min(width, w.lanes - first),
+                              {s.a.data() + first, s.b.data() + first, s.c.data() + first,
+                               root.data() + first, calls.data() + first});
         }
         for (std::size_t i = 0; i < w.lanes; ++i) {
             if (calls[i] != s.single_calls[i] || bits_of(root[i]) != bits_of(s.single_root[i])) {
@@ -410,8 +456,9 @@ void hand_written_avx2(benchmark::State& state)
 {
     row(state,
         [](const Cubic& p, const Brackets& set, std::size_t first, std::size_t n, double* root) {
-            kernel_avx2<false>(p, set.c.data() + first, n, set.a.data() + first,
-                               set.b.data() + first, root, nullptr);
+            kernel_avx2<false>(
+                p, n,
+                {set.a.data() + first, set.b.data() + first, set.c.data() + first, root, nullptr});
         });
     if (!state.error_occurred()) {
         check_kernel_calls(state, static_cast<std::size_t>(state.range(0)));
@@ -420,29 +467,45 @@ void hand_written_avx2(benchmark::State& state)
 
 #endif
 
-// The rows, in the order the tables show them. Interleave them with
-// --benchmark_enable_random_interleaving=true and repetitions.
-int register_rows()
+// Whether the processor runs AVX2 code; says on standard error which rows
+// are skipped where it does not.
+bool runs_avx2()
 {
-    const auto sizes = [](benchmark::internal::Benchmark* b) {
-        b->Arg(4)->Arg(1024)->Arg(65536)->Unit(benchmark::kMicrosecond);
-    };
-    sizes(benchmark::RegisterBenchmark("lanes_loop_of_single_solves", loop_of_single_solves));
-    sizes(benchmark::RegisterBenchmark("lanes_batch_of_plain_f", batch_of_plain_f));
-    sizes(benchmark::RegisterBenchmark("lanes_batch_of_values", batch_of_values));
 #if defined(__x86_64__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) {
-        sizes(benchmark::RegisterBenchmark("lanes_batch_of_avx2_f", batch_of_avx2_f));
-        sizes(benchmark::RegisterBenchmark("lanes_hand_written_avx2", hand_written_avx2));
-        return 0;
+        return true;
     }
 #endif
     std::cerr << "biseccion_bench: this processor has no AVX2; the rows lanes_batch_of_avx2_f "
                  "and lanes_hand_written_avx2 are skipped\n";
-    return 0;
+    return false;
 }
 
-[[maybe_unused]] const int registered = register_rows();
+// A row registered, with its sizes of calls.
+benchmark::internal::Benchmark* sized(benchmark::internal::Benchmark* row)
+{
+    return row->Arg(4)->Arg(1024)->Arg(65536)->Unit(benchmark::kMicrosecond);
+}
+
+// The rows, in the order the tables show them, registered before main as
+// BENCHMARK does. Interleave them with
+// --benchmark_enable_random_interleaving=true and repetitions.
+// NOLINTBEGIN(cert-err58-cpp)
+const bool avx2 = runs_avx2();
+[[maybe_unused]] const benchmark::internal::Benchmark* const loop_row =
+    sized(benchmark::RegisterBenchmark("lanes_loop_of_single_solves", loop_of_single_solves));
+[[maybe_unused]] const benchmark::internal::Benchmark* const plain_row =
+    sized(benchmark::RegisterBenchmark("lanes_batch_of_plain_f", batch_of_plain_f));
+[[maybe_unused]] const benchmark::internal::Benchmark* const values_row =
+    sized(benchmark::RegisterBenchmark("lanes_batch_of_values", batch_of_values));
+#if defined(__x86_64__)
+[[maybe_unused]] const benchmark::internal::Benchmark* const avx2_f_row =
+    avx2 ? sized(benchmark::RegisterBenchmark("lanes_batch_of_avx2_f", batch_of_avx2_f)) : nullptr;
+[[maybe_unused]] const benchmark::internal::Benchmark* const kernel_row =
+    avx2 ? sized(benchmark::RegisterBenchmark("lanes_hand_written_avx2", hand_written_avx2))
+         : nullptr;
+#endif
+// NOLINTEND(cert-err58-cpp)
 
 }  // namespace
