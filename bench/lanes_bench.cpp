@@ -211,9 +211,10 @@ void batch_of_values(benchmark::State& state)
 
 #if defined(__x86_64__)
 
-// The AVX2 code below is compiled for AVX2 alone, without FMA, and the
-// target builds with -ffp-contract=off: each multiplication and addition is
-// rounded on its own, as in evaluate, whatever flags the caller adds.
+// Each multiplication and addition of the AVX2 code below is rounded on its
+// own, as in evaluate, whatever flags the build adds: the target compiles
+// with -fno-fast-math -ffp-contract=off after them, so that no compiler
+// fuses or reorders them, also where -march=native offers FMA.
 
 // The cubic's coefficients but the constant term, in every lane.
 struct Coefficients4 {
