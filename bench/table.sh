@@ -79,7 +79,7 @@ core=${allowed%%[,-]*}
 runs="medians of $repetitions repetitions"
 [ "$repetitions" -eq 1 ] && runs="one repetition"
 echo "biseccion $version, $compiler, flags \`${flags# }\`, Boost ${boost:-absent}; $processor," \
-    "pinned to core $core of $(nproc) cores visible; $runs."
+    "pinned to core $core of $(nproc --all) cores visible; $runs."
 echo
 
 run biseccion_bench "$work/plain.json" --benchmark_filter='^(run|fresh)<'
