@@ -140,9 +140,9 @@ void check_roots(benchmark::State& state, const Workload& w,
     }
 }
 
-// A row: each turn solves the next set, in calls solve(set, first, n, root)
-// of n = state.range(0) lanes from `first` on (fewer in the last call),
-// with the cubic's other coefficients read at run time.
+// A row: each turn solves the next set, in calls solve(p, set, first, n,
+// root) of n = state.range(0) lanes from `first` on (fewer in the last
+// call), p holding the cubic's other coefficients, read at run time.
 template <typename Solve>
 void row(benchmark::State& state, Solve solve)
 {
