@@ -42,6 +42,17 @@ step_benchmark() {
                 fail "benchmark: no batch<$case>/$width row"
         done
     done
+    # The batch at 4, 1,024 and 65,536 lanes a call, beside the loop of
+    # single solves, and the AVX2 rows where the processor has AVX2.
+    local lanes_rows=(lanes_loop_of_single_solves lanes_batch_of_plain_f lanes_batch_of_values)
+    grep -qw avx2 /proc/cpuinfo && lanes_rows+=(lanes_batch_of_avx2_f lanes_hand_written_avx2)
+    local lanes_row
+    for lanes_row in "${lanes_rows[@]}"; do
+        for width in 4 1024 65536; do
+            grep -q "^$lanes_row/$width .*brackets=" build-ci/benchmark.txt ||
+                fail "benchmark: no $lanes_row/$width row"
+        done
+    done
     local given expected_line
     for given in AsPointer AsLambda; do
         for expected_line in "CubicCase, $given, WithBiseccion>.*evaluations=33" \

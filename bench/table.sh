@@ -3,9 +3,14 @@
 # benchmarks built in BUILD (a build folder configured with
 # -DBISECCION_BUILD_BENCHMARK=ON) and prints their medians as the Markdown
 # tables of docs/benchmarks.md, under a line that says what they were
-# measured on: the version, the compiler and its flags, Boost's version and
-# the processor. REPETITIONS defaults to 10; the options that follow go to
-# each benchmark program (CI passes a short --benchmark_min_time).
+# measured on: the version, the compiler and its flags, Boost's version, the
+# processor and the core. REPETITIONS defaults to 10; the options that follow
+# go to each benchmark program (CI passes a short --benchmark_min_time).
+#
+# Each program runs pinned to one core, the first of those that the script
+# may run on (run it under taskset -c CORES to choose them), with its rows'
+# repetitions interleaved in random order, so that a slow spell of a shared
+# machine spreads over every row rather than falling on one.
 #
 # Needs jq (Debian package jq), and Boost's headers in the build for the
 # peer's columns.
@@ -24,9 +29,18 @@ cache_value() {
 run() {
     local program=$build/bench/$1 output=$2 filter=$3
     shift 3
-    env "$@" "$program" --benchmark_repetitions="$repetitions" \
+    env "$@" taskset -c "$core" "$program" --benchmark_repetitions="$repetitions" \
+        --benchmark_enable_random_interleaving=true \
         --benchmark_report_aggregates_only=true --benchmark_format=json \
         "$filter" "${options[@]}" >"$output"
+}
+
+# median_or_none JSON NAME: the median, or nothing where the program did
+# not register the row (the AVX2 rows on a processor without AVX2).
+median_or_none() {
+    if jq -e --arg name "$2" 'any(.benchmarks[]; .run_name == $name)' "$1" >/dev/null; then
+        median "$1" "$2"
+    fi
 }
 
 # median JSON NAME: the median real time of the benchmark NAME, in ns (its
@@ -46,6 +60,10 @@ median() {
 ns() { awk -v t="$1" 'BEGIN { printf "%.0f ns", t }'; }
 us() { awk -v t="$1" 'BEGIN { u = t / 1e3; printf(u < 10 ? "%.2f µs" : u < 100 ? "%.1f µs" : "%.0f µs", u) }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# per_bracket TIME BRACKETS: the time of one bracket, three significant digits.
+per_bracket() {
+    awk -v t="$1" -v n="$2" 'BEGIN { u = t / n; printf(u < 10 ? "%.2f ns" : u < 100 ? "%.1f ns" : "%.0f ns", u) }'
+}
 
 options=("$@")
 work=$(mktemp -d)
@@ -56,10 +74,12 @@ compiler=$("$(cache_value CMAKE_CXX_COMPILER)" --version | head -n 1)
 flags="$(cache_value CMAKE_CXX_FLAGS) $(cache_value CMAKE_CXX_FLAGS_RELEASE)"
 boost=$(sed -n 's/^#define BOOST_LIB_VERSION "\(.*\)"/\1/p' /usr/include/boost/version.hpp 2>/dev/null | tr _ .)
 processor=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+allowed=$(taskset -pc $$ | sed 's/.*: //')
+core=${allowed%%[,-]*}
 runs="medians of $repetitions repetitions"
 [ "$repetitions" -eq 1 ] && runs="one repetition"
 echo "biseccion $version, $compiler, flags \`${flags# }\`, Boost ${boost:-absent}; $processor," \
-    "$(nproc) cores visible; $runs."
+    "pinned to core $core of $(nproc --all) cores visible; $runs."
 echo
 
 run biseccion_bench "$work/plain.json" --benchmark_filter='^(run|fresh)<'
@@ -106,5 +126,39 @@ for kernel in avx512 avx2 sse2 scalar; do
             row+=" | $(us "$batch") | $(ratio "$loop" "$batch")"
         done
         echo "$row |"
+    done
+done
+
+# The batch at 4, 1,024 and 65,536 lanes a call, at the kernel the library
+# chose, per bracket, against the loop of single solves and as a share of
+# the speed of the method written by hand in AVX2.
+run biseccion_bench "$work/lanes.json" --benchmark_filter='^lanes_'
+echo
+echo "| Lanes a call | Solved by | Kernel | Per bracket | Against the loop | Share of the hand-written kernel's speed |"
+echo "|-------------:|-----------|--------|------------:|-----------------:|-----------------:|"
+for sizes in "4|4" "1024|1,024" "65536|65,536"; do
+    IFS='|' read -r width lanes <<<"$sizes"
+    # Every row solves at least 1,024 brackets a turn.
+    brackets=$((width > 1024 ? width : 1024))
+    loop=$(median "$work/lanes.json" "lanes_loop_of_single_solves/$width")
+    kernel=$(median_or_none "$work/lanes.json" "lanes_hand_written_avx2/$width")
+    echo "| $lanes | loop of single solves | – | $(per_bracket "$loop" "$brackets") | – | – |"
+    for rows in "plain_f|batch, plain block f over the m lanes|yes" \
+        "values|batch, f(x, lane)|yes" \
+        "avx2_f|batch, block f written in AVX2|yes" \
+        "hand_written_avx2|the method written in AVX2, f inlined|no"; do
+        IFS='|' read -r name description batch <<<"$rows"
+        [ "$batch" = yes ] && name=batch_of_$name
+        time=$(median_or_none "$work/lanes.json" "lanes_$name/$width")
+        if [ -z "$time" ]; then
+            echo "| $lanes | $description | – | no AVX2 | – | – |"
+            continue
+        fi
+        taken=–
+        [ "$batch" = yes ] && taken=$(jq -r --arg name "lanes_$name/$width" \
+            '[.benchmarks[] | select(.run_name == $name) | .label][0]' "$work/lanes.json")
+        share=–
+        [ "$batch" = yes ] && [ -n "$kernel" ] && share=$(ratio "$kernel" "$time")
+        echo "| $lanes | $description | $taken | $(per_bracket "$time" "$brackets") | $(ratio "$loop" "$time") | $share |"
     done
 done
