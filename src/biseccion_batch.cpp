@@ -800,57 +800,109 @@ void finish_places(const batch_call& call, const lane_set& s, std::size_t k)
     call.finish(lane, state, root);
 }
 
-void move_halving(lane_set& s, std::size_t from, std::size_t to)
+// Moves `Lanes` slots of a column down from `from` to `to` <= from: all
+// loaded before any is stored, since the two runs may overlap.
+template <std::size_t Lanes, class T>
+void move_down(T* column, std::size_t from, std::size_t to)
 {
-    s.x[to] = s.x[from];
-    s.lane[to] = s.lane[from];
-    s.left[to] = s.left[from];
-    s.a[to] = s.a[from];
-    s.b[to] = s.b[from];
+    T moved[Lanes];  // NOLINT(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+    for (std::size_t i = 0; i < Lanes; ++i) {
+        moved[i] = column[from + i];
+    }
+    for (std::size_t i = 0; i < Lanes; ++i) {
+        column[to + i] = moved[i];
+    }
 }
 
-void move_places(lane_set& s, std::size_t from, std::size_t to)
+// The columns that a lane carries from one pass to the next, moved as one:
+// y is not among them, since f rewrites it in every pass.
+struct halving_columns {
+    template <std::size_t Lanes>
+    static void move(lane_set& s, std::size_t from, std::size_t to)
+    {
+        move_down<Lanes>(s.x, from, to);
+        move_down<Lanes>(s.lane, from, to);
+        move_down<Lanes>(s.left, from, to);
+        move_down<Lanes>(s.a, from, to);
+        move_down<Lanes>(s.b, from, to);
+    }
+};
+
+struct places_columns {
+    template <std::size_t Lanes>
+    static void move(lane_set& s, std::size_t from, std::size_t to)
+    {
+        move_down<Lanes>(s.x, from, to);
+        move_down<Lanes>(s.lane, from, to);
+        move_down<Lanes>(s.left, from, to);
+        move_down<Lanes>(s.pa, from, to);
+        move_down<Lanes>(s.pb, from, to);
+        move_down<Lanes>(s.pm, from, to);
+    }
+};
+
+// The index of the lowest bit set in a group's bits, which are not 0.
+unsigned lowest_lane(unsigned bits)
 {
-    s.x[to] = s.x[from];
-    s.lane[to] = s.lane[from];
-    s.left[to] = s.left[from];
-    s.pa[to] = s.pa[from];
-    s.pb[to] = s.pb[from];
-    s.pm[to] = s.pm[from];
+#if defined(__GNUC__)
+    return static_cast<unsigned>(__builtin_ctz(bits));
+#else
+    unsigned i = 0;
+    while ((bits >> i & 1U) == 0) {
+        ++i;
+    }
+    return i;
+#endif
 }
 
-// Ends the finished lanes, and fills each one's place with the last running
-// lane, so that the work is in proportion to the lanes that finished, not
-// to those that run on. The bits of lanes at or above the count (padding,
-// or lanes already ended) are not read.
-template <class Finish, class Move>
-void sweep(lane_set& s, Finish finish, Move move)
+// Ends the lanes of a group whose bits are set, and copies each of its
+// `lanes` lanes down to slot `to`, which moves on past the running ones
+// only: the lanes are copied whatever their bits, so that no branch waits
+// on one. A slot past the count thus holds one lane's columns, as the
+// padding must.
+template <class Columns, class Finish>
+std::size_t close_up(lane_set& s, std::size_t base, std::size_t lanes, unsigned bits,
+                     std::size_t to, Finish& finish)
 {
-    const auto finished = [&s](std::size_t k) {
-        return (s.finished[k / group] >> (k % group) & 1U) != 0;
-    };
-    std::size_t count = s.count;
-    for (std::size_t base = 0; base < count; base += group) {
+    for (unsigned left = bits; left != 0; left &= left - 1U) {
+        finish(base + lowest_lane(left));
+    }
+    for (std::size_t i = 0; i < lanes; ++i) {
+        Columns::template move<1>(s, base + i, to);
+        to += (bits >> i & 1U) ^ 1U;
+    }
+    return to;
+}
+
+// Ends the finished lanes of a set, and closes up the running ones in
+// their order, in one pass from the first group with a finished lane,
+// where a group of running lanes moves down whole. The bits of lanes at
+// or above the count (padding, or lanes already ended) are not read.
+template <class Columns, class Finish>
+void retire(lane_set& s, Finish finish)
+{
+    const std::size_t count = s.count;
+    const std::size_t whole = count / group * group;
+    std::size_t base = 0;
+    while (base < whole && s.finished[base / group] == 0) {
+        base += group;
+    }
+    std::size_t to = base;
+    for (; base < whole; base += group) {
         const unsigned bits = s.finished[base / group];
         if (bits == 0) {
+            Columns::template move<group>(s, base, to);
+            to += group;
             continue;
         }
-        for (std::size_t k = base; k < base + group && k < count; ++k) {
-            if ((bits >> (k - base) & 1U) == 0) {
-                continue;
-            }
-            finish(k);
-            while (count - 1 > k && finished(count - 1)) {
-                finish(count - 1);
-                --count;
-            }
-            --count;
-            if (k < count) {
-                move(count, k);
-            }
-        }
+        to = close_up<Columns>(s, base, group, bits, to, finish);
     }
-    s.count = count;
+    if (whole < count) {
+        const std::size_t lanes = count - whole;
+        const unsigned bits = s.finished[whole / group] & ((1U << lanes) - 1U);
+        to = close_up<Columns>(s, whole, lanes, bits, to, finish);
+    }
+    s.count = to;
 }
 
 // Ends a lane whose first midpoint could not shrink the bracket, on that
@@ -926,9 +978,8 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
             ++halving.passes;
             const kernels& kernel = pass_kernels(pass);
             if (kernel.halve(halving, rule)) {
-                sweep(
-                    halving, [&](std::size_t i) { finish_halving(*this, halving, i); },
-                    [&](std::size_t from, std::size_t to) { move_halving(halving, from, to); });
+                retire<halving_columns>(halving,
+                                        [&](std::size_t k) { finish_halving(*this, halving, k); });
             }
         }
         if (places.count > 0) {
@@ -936,9 +987,8 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
             ++places.passes;
             const kernels& kernel = pass_kernels(pass);
             if (kernel.places(places, rule)) {
-                sweep(
-                    places, [&](std::size_t i) { finish_places(*this, places, i); },
-                    [&](std::size_t from, std::size_t to) { move_places(places, from, to); });
+                retire<places_columns>(places,
+                                       [&](std::size_t k) { finish_places(*this, places, k); });
             }
         }
     }

@@ -107,15 +107,15 @@ bool aligned(const void* p)
 }
 
 // The batch's f: records each lane's calls, and checks what the contract
-// promises about every call: m running lanes, each once, below n, arrays
-// aligned and padded. A lane that does not end throws at the call limit. It reads the padding of x
-// and lane, and writes NaN into y's, which the solver must ignore.
+// promises about every call: m running lanes below n, in increasing order
+// (so each at most once), arrays aligned and padded. A lane that does not
+// end throws at the call limit. It reads the padding of x and lane, and
+// writes NaN into y's, which the solver must ignore.
 // NOLINTBEGIN(misc-non-private-member-variables-in-classes)
 struct Recorder {
     const std::vector<Lane>* lanes;
     std::vector<Calls>* calls;
     std::vector<std::string>* faults;
-    std::vector<int>* seen_in_call;
     int* call_count;
     // NOLINTEND(misc-non-private-member-variables-in-classes)
 
@@ -129,11 +129,11 @@ struct Recorder {
         }
         for (std::size_t j = 0; j < m; ++j) {
             const std::size_t i = lane[j];
-            if (i >= n || (*seen_in_call)[i] == *call_count) {
-                faults->push_back("lane " + std::to_string(i) + " out of range or twice in a call");
+            if (i >= n || (j > 0 && i <= lane[j - 1])) {
+                faults->push_back("lane " + std::to_string(i) +
+                                  " out of range, or not above the lane before it");
                 return;
             }
-            (*seen_in_call)[i] = *call_count;
             (*calls)[i].push_back(bits_of(x[j]));
             if ((*calls)[i].size() > static_cast<std::size_t>(call_limit)) {
                 throw TooManyCalls();
@@ -174,9 +174,8 @@ BatchSolves batch_solve(const std::vector<Lane>& lanes, Tolerance tolerance)
     std::vector<double> root(n, 7.0);
     std::vector<biseccion_result> result(n);
     std::vector<Calls> lane_calls(n);
-    std::vector<int> seen(n, 0);
     BatchSolves out;
-    biseccion_batch(Recorder{&lanes, &lane_calls, &out.faults, &seen, &out.calls_of_f}, n, a.data(),
+    biseccion_batch(Recorder{&lanes, &lane_calls, &out.faults, &out.calls_of_f}, n, a.data(),
                     b.data(), tolerance, root.data(), result.data());
     for (std::size_t i = 0; i < n; ++i) {
         out.solves.push_back({result[i], root[i], lane_calls[i]});
