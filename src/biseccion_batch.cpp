@@ -752,17 +752,23 @@ struct batch_call {
         f.call(f.object, s.x, s.lane, s.count, s.y);
     }
 
-    // Writes a lane's root and result, from its state at the end.
-    void finish(std::size_t lane, const solve_state& state, double root_found) const
+    // Writes a lane's root and, when the call takes results, its result,
+    // from the state at the end that state_at_end() gives. The root is the
+    // one that the single solve returns whatever the state, so a call
+    // without results neither builds the state nor reads the ends given.
+    template <class State>
+    void finish(std::size_t lane, double root_found, State state_at_end) const
     {
+        if (result == nullptr) {
+            root[lane] = root_found;
+            return;
+        }
         // Read the ends before root, which may be one of their arrays.
         const double a0 = a[lane];
         const double b0 = b[lane];
-        const biseccion_result r = outcome(state, root_found, a0, b0, tolerance);
+        const biseccion_result r = outcome(state_at_end(), root_found, a0, b0, tolerance);
         root[lane] = r.root;
-        if (result != nullptr) {
-            result[lane] = r;
-        }
+        result[lane] = r;
     }
 
     void solve_chunk(workspace& w, std::size_t first, std::size_t count) const;
@@ -776,12 +782,14 @@ struct batch_call {
 void finish_halving(const batch_call& call, const lane_set& s, std::size_t k)
 {
     const std::size_t lane = s.lane[k];
-    const bool narrow_lane = narrow(call.rule, width_of(s.a[k], s.b[k]), s.a[k], s.b[k]);
-    const double root = pick(narrow_lane, pick(moved_b(s, k), s.b[k], s.a[k]),
-                             onto_bracket(s.a[k], s.x[k], s.b[k]));
-    const bool seen = bits_of(s.b[k]) != bits_of(call.b[lane]);
-    const solve_state state{s.a[k], s.b[k], s.left[k] == 0, seen, 1 + s.passes};
-    call.finish(lane, state, root);
+    const double a = s.a[k];
+    const double b = s.b[k];
+    const bool narrow_lane = narrow(call.rule, width_of(a, b), a, b);
+    const double root = pick(narrow_lane, pick(moved_b(s, k), b, a), onto_bracket(a, s.x[k], b));
+    call.finish(lane, root, [&] {
+        const bool seen = bits_of(b) != bits_of(call.b[lane]);
+        return solve_state{a, b, s.left[k] == 0, seen, 1 + s.passes};
+    });
 }
 
 // Ends a lane in the order of the doubles on its last midpoint, the end
@@ -790,14 +798,15 @@ void finish_halving(const batch_call& call, const lane_set& s, std::size_t k)
 void finish_places(const batch_call& call, const lane_set& s, std::size_t k)
 {
     const std::size_t lane = s.lane[k];
-    const double a0 = call.a[lane];
-    const double b0 = call.b[lane];
-    const double a = s.pa[k] == place_of(a0) ? a0 : double_at(s.pa[k]);
-    const bool seen = s.pb[k] != place_of(b0);
-    const double b = seen ? double_at(s.pb[k]) : b0;
     const double root = pick(moved_b(s, k), double_at(s.pb[k]), double_at(s.pa[k]));
-    const solve_state state{a, b, s.left[k] == 0, seen, 1 + s.passes};
-    call.finish(lane, state, root);
+    call.finish(lane, root, [&] {
+        const double a0 = call.a[lane];
+        const double b0 = call.b[lane];
+        const double a = s.pa[k] == place_of(a0) ? a0 : double_at(s.pa[k]);
+        const bool seen = s.pb[k] != place_of(b0);
+        const double b = seen ? double_at(s.pb[k]) : b0;
+        return solve_state{a, b, s.left[k] == 0, seen, 1 + s.passes};
+    });
 }
 
 // Moves `Lanes` slots of a column down from `from` to `to` <= from: all
@@ -910,11 +919,13 @@ void retire(lane_set& s, Finish finish)
 void finish_single_pass(const batch_call& call, const lane_set& s, std::size_t k)
 {
     const std::size_t lane = s.lane[k];
-    solve_state state{call.a[lane], call.b[lane], s.left[k] == 0, false, 1};
-    const double y = s.y[k];
-    const auto value = [y](double) { return y; };
-    take_midpoint(value, state, s.x[k]);
-    call.finish(lane, state, s.x[k]);
+    call.finish(lane, s.x[k], [&] {
+        solve_state state{call.a[lane], call.b[lane], s.left[k] == 0, false, 1};
+        const double y = s.y[k];
+        const auto value = [y](double) { return y; };
+        take_midpoint(value, state, s.x[k]);
+        return state;
+    });
 }
 
 void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count) const

@@ -166,8 +166,11 @@ std::pair<std::vector<double>, std::vector<double>> ends_of(const std::vector<La
     return ends;
 }
 
+// The lanes through the batch, with the Recorder as f; without results
+// asked for, each solve's result is left as it was made, zero.
 template <class Tolerance>
-BatchSolves batch_solve(const std::vector<Lane>& lanes, Tolerance tolerance)
+BatchSolves batch_solve(const std::vector<Lane>& lanes, Tolerance tolerance,
+                        bool with_results = true)
 {
     const std::size_t n = lanes.size();
     const auto [a, b] = ends_of(lanes);
@@ -176,7 +179,7 @@ BatchSolves batch_solve(const std::vector<Lane>& lanes, Tolerance tolerance)
     std::vector<Calls> lane_calls(n);
     BatchSolves out;
     biseccion_batch(Recorder{&lanes, &lane_calls, &out.faults, &out.calls_of_f}, n, a.data(),
-                    b.data(), tolerance, root.data(), result.data());
+                    b.data(), tolerance, root.data(), with_results ? result.data() : nullptr);
     for (std::size_t i = 0; i < n; ++i) {
         out.solves.push_back({result[i], root[i], lane_calls[i]});
     }
@@ -334,6 +337,39 @@ TEST(Batch, EverySizeGivesEachLaneItsSingleSolve)
                 lanes[i] = edges[(i * 7) % edges.size()];
             }
             expect_single_solves(lanes, tolerance);
+        }
+    }
+}
+
+// Lanes of each kind (halving, in the order of the doubles, ending on a
+// and on b, and one pass, of equal ends or a NaN end) in every slot around the edges between
+// chunks of 1,024 lanes, among fresh brackets: each call holds its lanes in
+// increasing order (the Recorder checks), and each lane is its single
+// solve, its root alone when no results are asked for.
+TEST(Batch, LaneKindsAtChunkEdgesAreTheirSingleSolves)
+{
+    const std::vector<Lane> kinds = {
+        {1.0, 2.0, Shape::cube, 2.0},
+        {1e10, 1e10 + 4096.0, Shape::identity, 1e10 + 1000.0},
+        {1e10, 1e10 + 4096.0, Shape::identity, 1e10 + 1000.000001},
+        {1.0, 1.0, Shape::identity, 0.0},
+        {-1.0, not_a_number, Shape::falling, 0.0},
+    };
+    for (std::size_t shift = 0; shift < kinds.size(); ++shift) {
+        std::vector<Lane> lanes = fresh_lanes(2051, static_cast<unsigned>(shift));
+        for (const std::size_t edge : {1024, 2048}) {
+            for (std::size_t i = edge - 3; i < edge + 3; ++i) {
+                lanes[i] = kinds[(i + shift) % kinds.size()];
+            }
+        }
+        SCOPED_TRACE("shift " + std::to_string(shift));
+        expect_single_solves(lanes, 1e-9);
+        const BatchSolves roots_only = batch_solve(lanes, 1e-9, false);
+        EXPECT_EQ(roots_only.faults, std::vector<std::string>{});
+        for (std::size_t i = 0; i < lanes.size(); ++i) {
+            const Solve expected = single_solve(lanes[i], 1e-9);
+            ASSERT_EQ(bits_of(roots_only.solves[i].root), bits_of(expected.root)) << "lane " << i;
+            ASSERT_EQ(roots_only.solves[i].calls, expected.calls) << "lane " << i;
         }
     }
 }
