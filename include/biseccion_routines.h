@@ -1285,8 +1285,11 @@ biseccion_result biseccion_bracket(F&& f, double a, double b, biseccion_toleranc
 //
 // f is called as f(x, lane, m, y), with 1 <= m <= n: for every j < m it
 // sets y[j] to the value at x[j] of the function of lane lane[j]. Each call
-// holds running lanes, each at most once, in any order, so f may read a
-// lane's own parameters through lane[j]. x and y are aligned to 32 bytes
+// holds running lanes in increasing order, lane[j] < lane[j + 1] for
+// j + 1 < m, so each at most once, and f may read a lane's own parameters
+// through lane[j]. Lanes of a call with consecutive ids thus lie side by
+// side, as most of a call's lanes do until many have ended, and f can read
+// their parameters contiguously. x and y are aligned to 32 bytes
 // and padded to a multiple of 4 elements: f may read x[j] and lane[j], and
 // write y[j], for m <= j < m rounded up to 4, where lane[j] is some lane
 // below n and the solver ignores y[j], so a vectorised f needs no tail loop.
@@ -1351,7 +1354,9 @@ void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b,
 // f(x) and f(x, lane) does not compile. The header calls f in the caller's
 // code, over each block call's padded arrays in groups of 4, with a group's
 // four calls between the loads of its points and the stores of its values,
-// a loop that the compiler may vectorise where it inlines f. So f is also
+// a loop that the compiler may vectorise where it inlines f; over a run of
+// consecutive lanes, the ids are given as the run's first plus an index,
+// so that a parameter that f reads by lane loads as a vector. So f is also
 // called in the padding, for a lane below n that may have ended, at 0 or at
 // a point within that lane's bracket [a[i], b[i]], and its value there is
 // ignored: f must be safe to call there. Fewer than 4 lanes are single
