@@ -11,8 +11,9 @@
 //  - lanes whose first midpoint cannot shrink the bracket (equal or
 //    neighbouring ends, an infinite or NaN end, b < a) make that one call
 //    and end.
-// After each pass the finished lanes are written out, and the last running
-// lanes move into their places, so that f only ever sees running lanes.
+// After each pass the finished lanes are written out, and the running ones
+// close up in their order, so that f only ever sees running lanes, in
+// increasing order, with lanes of consecutive ids side by side.
 //
 // The column updates exist as portable scalar code and, on x86-64, as SSE2
 // and AVX2 code, chosen once per process. The scalar code is the header's
