@@ -27,6 +27,7 @@
 #include "biseccion_routines.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -810,18 +811,14 @@ void finish_places(const batch_call& call, const lane_set& s, std::size_t k)
     });
 }
 
-// Moves `Lanes` slots of a column down from `from` to `to` <= from: all
-// loaded before any is stored, since the two runs may overlap.
+// Moves `Lanes` elements of a column down from `from` to `to`, at or below
+// it: all are loaded before any is stored, since the two runs may overlap.
 template <std::size_t Lanes, class T>
-void move_down(T* column, std::size_t from, std::size_t to)
+void move_down(const T* from, T* to)
 {
-    T moved[Lanes];  // NOLINT(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
-    for (std::size_t i = 0; i < Lanes; ++i) {
-        moved[i] = column[from + i];
-    }
-    for (std::size_t i = 0; i < Lanes; ++i) {
-        column[to + i] = moved[i];
-    }
+    std::array<T, Lanes> moved{};
+    std::copy(from, from + Lanes, moved.begin());
+    std::copy(moved.begin(), moved.end(), to);
 }
 
 // The columns that a lane carries from one pass to the next, moved as one:
@@ -830,11 +827,11 @@ struct halving_columns {
     template <std::size_t Lanes>
     static void move(lane_set& s, std::size_t from, std::size_t to)
     {
-        move_down<Lanes>(s.x, from, to);
-        move_down<Lanes>(s.lane, from, to);
-        move_down<Lanes>(s.left, from, to);
-        move_down<Lanes>(s.a, from, to);
-        move_down<Lanes>(s.b, from, to);
+        move_down<Lanes>(s.x + from, s.x + to);
+        move_down<Lanes>(s.lane + from, s.lane + to);
+        move_down<Lanes>(s.left + from, s.left + to);
+        move_down<Lanes>(s.a + from, s.a + to);
+        move_down<Lanes>(s.b + from, s.b + to);
     }
 };
 
@@ -842,12 +839,12 @@ struct places_columns {
     template <std::size_t Lanes>
     static void move(lane_set& s, std::size_t from, std::size_t to)
     {
-        move_down<Lanes>(s.x, from, to);
-        move_down<Lanes>(s.lane, from, to);
-        move_down<Lanes>(s.left, from, to);
-        move_down<Lanes>(s.pa, from, to);
-        move_down<Lanes>(s.pb, from, to);
-        move_down<Lanes>(s.pm, from, to);
+        move_down<Lanes>(s.x + from, s.x + to);
+        move_down<Lanes>(s.lane + from, s.lane + to);
+        move_down<Lanes>(s.left + from, s.left + to);
+        move_down<Lanes>(s.pa + from, s.pa + to);
+        move_down<Lanes>(s.pb + from, s.pb + to);
+        move_down<Lanes>(s.pm + from, s.pm + to);
     }
 };
 
@@ -871,6 +868,7 @@ unsigned lowest_lane(unsigned bits)
 // on one. A slot past the count thus holds one lane's columns, as the
 // padding must.
 template <class Columns, class Finish>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a group, then where it goes
 std::size_t close_up(lane_set& s, std::size_t base, std::size_t lanes, unsigned bits,
                      std::size_t to, Finish& finish)
 {

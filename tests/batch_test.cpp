@@ -341,6 +341,18 @@ TEST(Batch, EverySizeGivesEachLaneItsSingleSolve)
     }
 }
 
+// Every lane's calls and root against its single solve's, without results.
+void expect_single_roots(const std::vector<Lane>& lanes, double tolerance)
+{
+    const BatchSolves batch = batch_solve(lanes, tolerance, false);
+    EXPECT_EQ(batch.faults, std::vector<std::string>{});
+    for (std::size_t i = 0; i < lanes.size(); ++i) {
+        const Solve expected = single_solve(lanes[i], tolerance);
+        ASSERT_EQ(bits_of(batch.solves[i].root), bits_of(expected.root)) << "lane " << i;
+        ASSERT_EQ(batch.solves[i].calls, expected.calls) << "lane " << i;
+    }
+}
+
 // Lanes of each kind (halving, in the order of the doubles, ending on a
 // and on b, and one pass, of equal ends or a NaN end) in every slot around the edges between
 // chunks of 1,024 lanes, among fresh brackets: each call holds its lanes in
@@ -364,13 +376,7 @@ TEST(Batch, LaneKindsAtChunkEdgesAreTheirSingleSolves)
         }
         SCOPED_TRACE("shift " + std::to_string(shift));
         expect_single_solves(lanes, 1e-9);
-        const BatchSolves roots_only = batch_solve(lanes, 1e-9, false);
-        EXPECT_EQ(roots_only.faults, std::vector<std::string>{});
-        for (std::size_t i = 0; i < lanes.size(); ++i) {
-            const Solve expected = single_solve(lanes[i], 1e-9);
-            ASSERT_EQ(bits_of(roots_only.solves[i].root), bits_of(expected.root)) << "lane " << i;
-            ASSERT_EQ(roots_only.solves[i].calls, expected.calls) << "lane " << i;
-        }
+        expect_single_roots(lanes, 1e-9);
     }
 }
 
