@@ -1349,8 +1349,8 @@ void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b,
     biseccion_detail::batch(f, n, a, b, tolerance, root, result);
 }
 
-// biseccion_batch(f, n, a, b, tolerance, root, result), with f a function of
-// one value, f(x) or f(x, lane), where lane is the lane's id as a
+// biseccion_batch(f, n, a, b, tolerance, root, result), with f a function
+// of one value, f(x) or f(x, lane), where lane is the lane's id as a
 // std::size_t, and whose result converts to double but is not bool: the
 // same solves, lane i's function being f(x) or f(x, i). A callable that
 // takes the block call above is a block function, and one that takes both
@@ -1358,12 +1358,13 @@ void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b,
 // code, over each block call's padded arrays in groups of 4, with a group's
 // four calls between the loads of its points and the stores of its values,
 // a loop that the compiler may vectorise where it inlines f; over a run of
-// consecutive lanes, the ids are given as the run's first plus an index,
-// so that a parameter that f reads by lane loads as a vector. So f is also
-// called in the padding, for a lane below n that may have ended, at 0 or at
-// a point within that lane's bracket [a[i], b[i]], and its value there is
-// ignored: f must be safe to call there. Fewer than 4 lanes are single
-// solves of f with the lane's id bound, with no call in padding.
+// consecutive lanes, the ids are given as the run's first plus an index, so
+// that the compiler may load a parameter that f reads by lane as a vector.
+// So f is also called in the padding, for a lane below n that may have
+// ended, at 0 or at a point within that lane's bracket [a[i], b[i]], and
+// its value there is ignored: f must be safe to call there. Fewer than 4
+// lanes are single solves of f with the lane's id bound, with no call in
+// padding.
 template <class F,
           typename std::enable_if<biseccion_detail::takes_value_callable<F>::value, int>::type = 0>
 void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b, double tolerance,
