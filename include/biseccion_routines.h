@@ -1020,30 +1020,74 @@ private:
     static void fill(F& f, const double* x, const std::size_t* lane, std::size_t m,
                      double* BISECCION_RESTRICT y)
     {
-        using call = value_call<F, WithLane>;
+        if (!WithLane) {
+            run(f, x, 0, 0, m, y);
+            return;
+        }
+        // The solver gives the lanes in increasing order, so most groups
+        // continue a run of consecutive lanes, and the groups from j up to
+        // k are one when lane k - 1 is lane j plus k - 1 - j. Each run is
+        // called with its ids written as first + k, so that the compiler
+        // may load a parameter of a group's lanes as one vector rather than
+        // gather it. A group that breaks a run, and the last group when m
+        // ends within it, whose padding may hold any lanes, are called with
+        // their ids as they are.
+        const std::size_t whole = m / 4 * 4;
+        for (std::size_t j = 0; j < whole;) {
+            const std::size_t first = lane[j] - j;
+            std::size_t end = j;
+            if (lane[whole - 1] == first + whole - 1) {
+                end = whole;
+            }
+            while (end < whole && lane[end + 3] == first + end + 3) {
+                end += 4;
+            }
+            run(f, x, first, j, end, y);
+            if (end == j) {
+                four(f, x + j, lane[j], lane[j + 1], lane[j + 2], lane[j + 3], y + j);
+                end += 4;
+            }
+            j = end;
+        }
+        if (whole < m) {
+            four(f, x + whole, lane[whole], lane[whole + 1], lane[whole + 2], lane[whole + 3],
+                 y + whole);
+        }
+    }
+
+    // The groups from slot begin up to end, slot k being lane first + k.
+    static void run(F& f, const double* x, std::size_t first, std::size_t begin, std::size_t end,
+                    double* BISECCION_RESTRICT y)
+    {
         // clang would vectorise across groups, with shuffles between them;
         // it vectorises each group on its own.
 #if defined(__clang__)
 #pragma clang loop vectorize(disable)
 #endif
-        for (std::size_t j = 0; j < m; j += 4) {
-            const double x0 = x[j];
-            const double x1 = x[j + 1];
-            const double x2 = x[j + 2];
-            const double x3 = x[j + 3];
-            const std::size_t lane0 = lane[j];
-            const std::size_t lane1 = lane[j + 1];
-            const std::size_t lane2 = lane[j + 2];
-            const std::size_t lane3 = lane[j + 3];
-            const double y0 = call::at(f, x0, lane0);
-            const double y1 = call::at(f, x1, lane1);
-            const double y2 = call::at(f, x2, lane2);
-            const double y3 = call::at(f, x3, lane3);
-            y[j] = y0;
-            y[j + 1] = y1;
-            y[j + 2] = y2;
-            y[j + 3] = y3;
+        for (std::size_t k = begin; k < end; k += 4) {
+            four(f, x + k, first + k, first + k + 1, first + k + 2, first + k + 3, y + k);
         }
+    }
+
+    // One group: its four points read before the first call, its four
+    // values stored after the last.
+    static BISECCION_INLINE_PASS void four(F& f, const double* x, std::size_t lane0,
+                                           std::size_t lane1, std::size_t lane2, std::size_t lane3,
+                                           double* BISECCION_RESTRICT y)
+    {
+        using call = value_call<F, WithLane>;
+        const double x0 = x[0];
+        const double x1 = x[1];
+        const double x2 = x[2];
+        const double x3 = x[3];
+        const double y0 = call::at(f, x0, lane0);
+        const double y1 = call::at(f, x1, lane1);
+        const double y2 = call::at(f, x2, lane2);
+        const double y3 = call::at(f, x3, lane3);
+        y[0] = y0;
+        y[1] = y1;
+        y[2] = y2;
+        y[3] = y3;
     }
 
     F* f_;
@@ -1242,8 +1286,11 @@ biseccion_result biseccion_bracket(F&& f, double a, double b, biseccion_toleranc
 //
 // f is called as f(x, lane, m, y), with 1 <= m <= n: for every j < m it
 // sets y[j] to the value at x[j] of the function of lane lane[j]. Each call
-// holds running lanes, each at most once, in any order, so f may read a
-// lane's own parameters through lane[j]. x and y are aligned to 32 bytes
+// holds running lanes in increasing order, lane[j] < lane[j + 1] for
+// j + 1 < m, so each at most once, and f may read a lane's own parameters
+// through lane[j]. Lanes of a call with consecutive ids thus lie side by
+// side, as most of a call's lanes do until many have ended, and f can read
+// their parameters contiguously. x and y are aligned to 32 bytes
 // and padded to a multiple of 4 elements: f may read x[j] and lane[j], and
 // write y[j], for m <= j < m rounded up to 4, where lane[j] is some lane
 // below n and the solver ignores y[j], so a vectorised f needs no tail loop.
@@ -1302,19 +1349,22 @@ void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b,
     biseccion_detail::batch(f, n, a, b, tolerance, root, result);
 }
 
-// biseccion_batch(f, n, a, b, tolerance, root, result), with f a function of
-// one value, f(x) or f(x, lane), where lane is the lane's id as a
+// biseccion_batch(f, n, a, b, tolerance, root, result), with f a function
+// of one value, f(x) or f(x, lane), where lane is the lane's id as a
 // std::size_t, and whose result converts to double but is not bool: the
 // same solves, lane i's function being f(x) or f(x, i). A callable that
 // takes the block call above is a block function, and one that takes both
 // f(x) and f(x, lane) does not compile. The header calls f in the caller's
 // code, over each block call's padded arrays in groups of 4, with a group's
 // four calls between the loads of its points and the stores of its values,
-// a loop that the compiler may vectorise where it inlines f. So f is also
-// called in the padding, for a lane below n that may have ended, at 0 or at
-// a point within that lane's bracket [a[i], b[i]], and its value there is
-// ignored: f must be safe to call there. Fewer than 4 lanes are single
-// solves of f with the lane's id bound, with no call in padding.
+// a loop that the compiler may vectorise where it inlines f; over a run of
+// consecutive lanes, the ids are given as the run's first plus an index, so
+// that the compiler may load a parameter that f reads by lane as a vector.
+// So f is also called in the padding, for a lane below n that may have
+// ended, at 0 or at a point within that lane's bracket [a[i], b[i]], and
+// its value there is ignored: f must be safe to call there. Fewer than 4
+// lanes are single solves of f with the lane's id bound, with no call in
+// padding.
 template <class F,
           typename std::enable_if<biseccion_detail::takes_value_callable<F>::value, int>::type = 0>
 void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b, double tolerance,

@@ -11,8 +11,9 @@
 //  - lanes whose first midpoint cannot shrink the bracket (equal or
 //    neighbouring ends, an infinite or NaN end, b < a) make that one call
 //    and end.
-// After each pass the finished lanes are written out, and the last running
-// lanes move into their places, so that f only ever sees running lanes.
+// After each pass the finished lanes are written out, and the running ones
+// close up in their order, so that f only ever sees running lanes, in
+// increasing order, with lanes of consecutive ids side by side.
 //
 // The column updates exist as portable scalar code, the header's method
 // lane by lane, and as vector code (batch_columns.h): SSE2, AVX2 or AVX-512
@@ -384,17 +385,23 @@ struct batch_call {
         f.call(f.object, s.x, s.lane, s.count, s.y);
     }
 
-    // Writes a lane's root and result, from its state at the end.
-    void finish(std::size_t lane, const solve_state& state, double root_found) const
+    // Writes a lane's root and, when the call takes results, its result,
+    // from the state at the end that state_at_end() gives. The root is the
+    // one that the single solve returns whatever the state, so a call
+    // without results neither builds the state nor reads the ends given.
+    template <class State>
+    void finish(std::size_t lane, double root_found, State state_at_end) const
     {
+        if (result == nullptr) {
+            root[lane] = root_found;
+            return;
+        }
         // Read the ends before root, which may be one of their arrays.
         const double a0 = a[lane];
         const double b0 = b[lane];
-        const biseccion_result r = outcome(state, root_found, a0, b0, tolerance);
+        const biseccion_result r = outcome(state_at_end(), root_found, a0, b0, tolerance);
         root[lane] = r.root;
-        if (result != nullptr) {
-            result[lane] = r;
-        }
+        result[lane] = r;
     }
 
     void solve_chunk(workspace& w, std::size_t first, std::size_t count) const;
@@ -408,12 +415,14 @@ struct batch_call {
 void finish_halving(const batch_call& call, const lane_set& s, std::size_t k)
 {
     const std::size_t lane = s.lane[k];
-    const bool narrow_lane = narrow(call.rule, width_of(s.a[k], s.b[k]), s.a[k], s.b[k]);
-    const double root = pick(narrow_lane, pick(moved_b(s, k), s.b[k], s.a[k]),
-                             onto_bracket(s.a[k], s.x[k], s.b[k]));
-    const bool seen = bits_of(s.b[k]) != bits_of(call.b[lane]);
-    const solve_state state{s.a[k], s.b[k], s.left[k] == 0, seen, 1 + s.passes};
-    call.finish(lane, state, root);
+    const double a = s.a[k];
+    const double b = s.b[k];
+    const bool narrow_lane = narrow(call.rule, width_of(a, b), a, b);
+    const double root = pick(narrow_lane, pick(moved_b(s, k), b, a), onto_bracket(a, s.x[k], b));
+    call.finish(lane, root, [&] {
+        const bool seen = bits_of(b) != bits_of(call.b[lane]);
+        return solve_state{a, b, s.left[k] == 0, seen, 1 + s.passes};
+    });
 }
 
 // Ends a lane in the order of the doubles on its last midpoint, the end
@@ -422,67 +431,117 @@ void finish_halving(const batch_call& call, const lane_set& s, std::size_t k)
 void finish_places(const batch_call& call, const lane_set& s, std::size_t k)
 {
     const std::size_t lane = s.lane[k];
-    const double a0 = call.a[lane];
-    const double b0 = call.b[lane];
-    const double a = s.pa[k] == place_of(a0) ? a0 : double_at(s.pa[k]);
-    const bool seen = s.pb[k] != place_of(b0);
-    const double b = seen ? double_at(s.pb[k]) : b0;
     const double root = pick(moved_b(s, k), double_at(s.pb[k]), double_at(s.pa[k]));
-    const solve_state state{a, b, s.left[k] == 0, seen, 1 + s.passes};
-    call.finish(lane, state, root);
+    call.finish(lane, root, [&] {
+        const double a0 = call.a[lane];
+        const double b0 = call.b[lane];
+        const double a = s.pa[k] == place_of(a0) ? a0 : double_at(s.pa[k]);
+        const bool seen = s.pb[k] != place_of(b0);
+        const double b = seen ? double_at(s.pb[k]) : b0;
+        return solve_state{a, b, s.left[k] == 0, seen, 1 + s.passes};
+    });
 }
 
-void move_halving(lane_set& s, std::size_t from, std::size_t to)
+// Moves `Lanes` elements of a column down from `from` to `to`, at or below
+// it: all are loaded before any is stored, since the two runs may overlap.
+template <std::size_t Lanes, class T>
+void move_down(const T* from, T* to)
 {
-    s.x[to] = s.x[from];
-    s.lane[to] = s.lane[from];
-    s.left[to] = s.left[from];
-    s.a[to] = s.a[from];
-    s.b[to] = s.b[from];
+    std::array<T, Lanes> moved{};
+    std::copy(from, from + Lanes, moved.begin());
+    std::copy(moved.begin(), moved.end(), to);
 }
 
-void move_places(lane_set& s, std::size_t from, std::size_t to)
+// The columns that a lane carries from one pass to the next, moved as one:
+// y is not among them, since f rewrites it in every pass.
+struct halving_columns {
+    template <std::size_t Lanes>
+    static void move(lane_set& s, std::size_t from, std::size_t to)
+    {
+        move_down<Lanes>(s.x + from, s.x + to);
+        move_down<Lanes>(s.lane + from, s.lane + to);
+        move_down<Lanes>(s.left + from, s.left + to);
+        move_down<Lanes>(s.a + from, s.a + to);
+        move_down<Lanes>(s.b + from, s.b + to);
+    }
+};
+
+struct places_columns {
+    template <std::size_t Lanes>
+    static void move(lane_set& s, std::size_t from, std::size_t to)
+    {
+        move_down<Lanes>(s.x + from, s.x + to);
+        move_down<Lanes>(s.lane + from, s.lane + to);
+        move_down<Lanes>(s.left + from, s.left + to);
+        move_down<Lanes>(s.pa + from, s.pa + to);
+        move_down<Lanes>(s.pb + from, s.pb + to);
+        move_down<Lanes>(s.pm + from, s.pm + to);
+    }
+};
+
+// The index of the lowest bit set in a group's bits, which are not 0.
+unsigned lowest_lane(unsigned bits)
 {
-    s.x[to] = s.x[from];
-    s.lane[to] = s.lane[from];
-    s.left[to] = s.left[from];
-    s.pa[to] = s.pa[from];
-    s.pb[to] = s.pb[from];
-    s.pm[to] = s.pm[from];
+#if defined(__GNUC__)
+    return static_cast<unsigned>(__builtin_ctz(bits));
+#else
+    unsigned i = 0;
+    while ((bits >> i & 1U) == 0) {
+        ++i;
+    }
+    return i;
+#endif
 }
 
-// Ends the finished lanes, and fills each one's place with the last running
-// lane, so that the work is in proportion to the lanes that finished, not
-// to those that run on. The bits of lanes at or above the count (padding,
-// or lanes already ended) are not read.
-template <class Finish, class Move>
-void sweep(lane_set& s, Finish finish, Move move)
+// Ends the lanes of a group whose bits are set, and copies each of its
+// `lanes` lanes down to slot `to`, which moves on past the running ones
+// only: the lanes are copied whatever their bits, so that no branch waits
+// on one. A slot past the count thus holds one lane's columns, as the
+// padding must.
+template <class Columns, class Finish>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a group, then where it goes
+std::size_t close_up(lane_set& s, std::size_t base, std::size_t lanes, unsigned bits,
+                     std::size_t to, Finish& finish)
 {
-    const auto finished = [&s](std::size_t k) {
-        return (s.finished[k / group] >> (k % group) & 1U) != 0;
-    };
-    std::size_t count = s.count;
-    for (std::size_t base = 0; base < count; base += group) {
+    for (unsigned left = bits; left != 0; left &= left - 1U) {
+        finish(base + lowest_lane(left));
+    }
+    for (std::size_t i = 0; i < lanes; ++i) {
+        Columns::template move<1>(s, base + i, to);
+        to += (bits >> i & 1U) ^ 1U;
+    }
+    return to;
+}
+
+// Ends the finished lanes of a set, and closes up the running ones in
+// their order, in one pass from the first group with a finished lane,
+// where a group of running lanes moves down whole. The bits of lanes at
+// or above the count (padding, or lanes already ended) are not read.
+template <class Columns, class Finish>
+void retire(lane_set& s, Finish finish)
+{
+    const std::size_t count = s.count;
+    const std::size_t whole = count / group * group;
+    std::size_t base = 0;
+    while (base < whole && s.finished[base / group] == 0) {
+        base += group;
+    }
+    std::size_t to = base;
+    for (; base < whole; base += group) {
         const unsigned bits = s.finished[base / group];
         if (bits == 0) {
+            Columns::template move<group>(s, base, to);
+            to += group;
             continue;
         }
-        for (std::size_t k = base; k < base + group && k < count; ++k) {
-            if ((bits >> (k - base) & 1U) == 0) {
-                continue;
-            }
-            finish(k);
-            while (count - 1 > k && finished(count - 1)) {
-                finish(count - 1);
-                --count;
-            }
-            --count;
-            if (k < count) {
-                move(count, k);
-            }
-        }
+        to = close_up<Columns>(s, base, group, bits, to, finish);
     }
-    s.count = count;
+    if (whole < count) {
+        const std::size_t lanes = count - whole;
+        const unsigned bits = s.finished[whole / group] & ((1U << lanes) - 1U);
+        to = close_up<Columns>(s, whole, lanes, bits, to, finish);
+    }
+    s.count = to;
 }
 
 // Ends a lane whose first midpoint could not shrink the bracket, on that
@@ -490,11 +549,13 @@ void sweep(lane_set& s, Finish finish, Move move)
 void finish_single_pass(const batch_call& call, const lane_set& s, std::size_t k)
 {
     const std::size_t lane = s.lane[k];
-    solve_state state{call.a[lane], call.b[lane], s.left[k] == 0, false, 1};
-    const double y = s.y[k];
-    const auto value = [y](double) { return y; };
-    take_midpoint(value, state, s.x[k]);
-    call.finish(lane, state, s.x[k]);
+    call.finish(lane, s.x[k], [&] {
+        solve_state state{call.a[lane], call.b[lane], s.left[k] == 0, false, 1};
+        const double y = s.y[k];
+        const auto value = [y](double) { return y; };
+        take_midpoint(value, state, s.x[k]);
+        return state;
+    });
 }
 
 void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count) const
@@ -558,9 +619,8 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
             ++halving.passes;
             const kernels& kernel = pass_kernels(pass);
             if (kernel.halve(halving, rule)) {
-                sweep(
-                    halving, [&](std::size_t i) { finish_halving(*this, halving, i); },
-                    [&](std::size_t from, std::size_t to) { move_halving(halving, from, to); });
+                retire<halving_columns>(halving,
+                                        [&](std::size_t k) { finish_halving(*this, halving, k); });
             }
         }
         if (places.count > 0) {
@@ -568,9 +628,8 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
             ++places.passes;
             const kernels& kernel = pass_kernels(pass);
             if (kernel.places(places, rule)) {
-                sweep(
-                    places, [&](std::size_t i) { finish_places(*this, places, i); },
-                    [&](std::size_t from, std::size_t to) { move_places(places, from, to); });
+                retire<places_columns>(places,
+                                       [&](std::size_t k) { finish_places(*this, places, k); });
             }
         }
     }

@@ -109,15 +109,15 @@ bool aligned(const void* p)
 }
 
 // The batch's f: records each lane's calls, and checks what the contract
-// promises about every call: m running lanes, each once, below n, arrays
-// aligned and padded. A lane that does not end throws at the call limit. It reads the padding of x
-// and lane, and writes NaN into y's, which the solver must ignore.
+// promises about every call: m running lanes below n, in increasing order
+// (so each at most once), arrays aligned and padded. A lane that does not
+// end throws at the call limit. It reads the padding of x and lane, and
+// writes NaN into y's, which the solver must ignore.
 // NOLINTBEGIN(misc-non-private-member-variables-in-classes)
 struct Recorder {
     const std::vector<Lane>* lanes;
     std::vector<Calls>* calls;
     std::vector<std::string>* faults;
-    std::vector<int>* seen_in_call;
     int* call_count;
     // NOLINTEND(misc-non-private-member-variables-in-classes)
 
@@ -131,11 +131,11 @@ struct Recorder {
         }
         for (std::size_t j = 0; j < m; ++j) {
             const std::size_t i = lane[j];
-            if (i >= n || (*seen_in_call)[i] == *call_count) {
-                faults->push_back("lane " + std::to_string(i) + " out of range or twice in a call");
+            if (i >= n || (j > 0 && i <= lane[j - 1])) {
+                faults->push_back("lane " + std::to_string(i) +
+                                  " out of range, or not above the lane before it");
                 return;
             }
-            (*seen_in_call)[i] = *call_count;
             (*calls)[i].push_back(bits_of(x[j]));
             if ((*calls)[i].size() > static_cast<std::size_t>(call_limit)) {
                 throw TooManyCalls();
@@ -168,18 +168,20 @@ std::pair<std::vector<double>, std::vector<double>> ends_of(const std::vector<La
     return ends;
 }
 
+// The lanes through the batch, with the Recorder as f; without results
+// asked for, each solve's result is left as it was made, zero.
 template <class Tolerance>
-BatchSolves batch_solve(const std::vector<Lane>& lanes, Tolerance tolerance)
+BatchSolves batch_solve(const std::vector<Lane>& lanes, Tolerance tolerance,
+                        bool with_results = true)
 {
     const std::size_t n = lanes.size();
     const auto [a, b] = ends_of(lanes);
     std::vector<double> root(n, 7.0);
     std::vector<biseccion_result> result(n);
     std::vector<Calls> lane_calls(n);
-    std::vector<int> seen(n, 0);
     BatchSolves out;
-    biseccion_batch(Recorder{&lanes, &lane_calls, &out.faults, &seen, &out.calls_of_f}, n, a.data(),
-                    b.data(), tolerance, root.data(), result.data());
+    biseccion_batch(Recorder{&lanes, &lane_calls, &out.faults, &out.calls_of_f}, n, a.data(),
+                    b.data(), tolerance, root.data(), with_results ? result.data() : nullptr);
     for (std::size_t i = 0; i < n; ++i) {
         out.solves.push_back({result[i], root[i], lane_calls[i]});
     }
@@ -338,6 +340,45 @@ TEST(Batch, EverySizeGivesEachLaneItsSingleSolve)
             }
             expect_single_solves(lanes, tolerance);
         }
+    }
+}
+
+// Every lane's calls and root against its single solve's, without results.
+void expect_single_roots(const std::vector<Lane>& lanes, double tolerance)
+{
+    const BatchSolves batch = batch_solve(lanes, tolerance, false);
+    EXPECT_EQ(batch.faults, std::vector<std::string>{});
+    for (std::size_t i = 0; i < lanes.size(); ++i) {
+        const Solve expected = single_solve(lanes[i], tolerance);
+        ASSERT_EQ(bits_of(batch.solves[i].root), bits_of(expected.root)) << "lane " << i;
+        ASSERT_EQ(batch.solves[i].calls, expected.calls) << "lane " << i;
+    }
+}
+
+// Lanes of each kind (halving, in the order of the doubles, ending on a
+// and on b, and one pass, of equal ends or a NaN end) in every slot around the edges between
+// chunks of 1,024 lanes, among fresh brackets: each call holds its lanes in
+// increasing order (the Recorder checks), and each lane is its single
+// solve, its root alone when no results are asked for.
+TEST(Batch, LaneKindsAtChunkEdgesAreTheirSingleSolves)
+{
+    const std::vector<Lane> kinds = {
+        {1.0, 2.0, Shape::cube, 2.0},
+        {1e10, 1e10 + 4096.0, Shape::identity, 1e10 + 1000.0},
+        {1e10, 1e10 + 4096.0, Shape::identity, 1e10 + 1000.000001},
+        {1.0, 1.0, Shape::identity, 0.0},
+        {-1.0, not_a_number, Shape::falling, 0.0},
+    };
+    for (std::size_t shift = 0; shift < kinds.size(); ++shift) {
+        std::vector<Lane> lanes = fresh_lanes(2051, static_cast<unsigned>(shift));
+        for (const std::size_t edge : {1024, 2048}) {
+            for (std::size_t i = edge - 3; i < edge + 3; ++i) {
+                lanes[i] = kinds[(i + shift) % kinds.size()];
+            }
+        }
+        SCOPED_TRACE("shift " + std::to_string(shift));
+        expect_single_solves(lanes, 1e-9);
+        expect_single_roots(lanes, 1e-9);
     }
 }
 
