@@ -334,21 +334,30 @@ __attribute__((always_inline)) inline unsigned update_group(const columns& c, st
     return bits;
 }
 
+// The bits of group g's slots that hold running lanes of a set of `count`:
+// the padding of a last group, copies of lanes that ran or zeros, would
+// otherwise end on every pass and wake the driver's retirement for nothing.
+__attribute__((always_inline)) inline unsigned running_bits(std::size_t count, std::size_t g)
+{
+    return g < count / group ? 0xfU : (1U << (count % group)) - 1U;
+}
+
 // A pass over the set's groups, in vectors of L lanes. A vector wider than
-// a group covers whole groups while they last, and one of Narrow lanes the
-// last groups, since the columns end at the last group's end.
+// a group covers groups of running lanes only while they last, and one of
+// Narrow lanes the rest, since the columns end at the last group's end.
 template <int L, int Narrow, bool TwoPart, bool Halve>
 bool update(lane_set& s, const stop_rule& rule)
 {
     const columns c{s.x, s.y, s.left, s.a, s.b, s.pa, s.pb, s.pm};
     std::uint8_t* const finished = s.finished;
     const std::size_t groups = (s.count + group - 1) / group;
+    const std::size_t whole_groups = s.count / group;
     constexpr std::size_t per_vector = L > static_cast<int>(group) ? L / group : 1;
     unsigned any = 0;
     std::size_t g = 0;
     if constexpr (per_vector > 1) {
         const auto r = bounds_of<typename lanes<L>::f64>(rule);
-        for (; g + per_vector <= groups; g += per_vector) {
+        for (; g + per_vector <= whole_groups; g += per_vector) {
             const unsigned bits = Halve ? halve_lanes<L, TwoPart>(c, g * group, r)
                                         : place_lanes<L, TwoPart>(c, g * group, r);
             for (std::size_t i = 0; i < per_vector; ++i) {
@@ -360,7 +369,8 @@ bool update(lane_set& s, const stop_rule& rule)
     constexpr int tail = per_vector > 1 ? Narrow : L;
     const auto r = bounds_of<typename lanes<tail>::f64>(rule);
     for (; g < groups; ++g) {
-        const unsigned bits = update_group<tail, TwoPart, Halve>(c, g * group, r);
+        const unsigned bits =
+            update_group<tail, TwoPart, Halve>(c, g * group, r) & running_bits(s.count, g);
         finished[g] = static_cast<std::uint8_t>(bits);
         any |= bits;
     }

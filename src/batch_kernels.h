@@ -57,7 +57,8 @@ struct stop_rule {
 // next midpoint into x, and a bit in `finished` for each lane that ends.
 // Each returns whether any lane did. A lane that ends keeps in y the value
 // that told which end moved, from which its root is found. They read and
-// write whole groups, padding included.
+// write whole groups, padding included, but set no bit for the padding, so
+// that a pass in which no running lane ends returns false.
 struct kernels {
     const char* name;
     bool (*halve)(lane_set& s, const stop_rule& rule);

@@ -124,7 +124,7 @@ bool halve_scalar(lane_set& s, const stop_rule& rule)
             s.x[k] = next;
             const bool done = (static_cast<unsigned>(narrow(rule, width, a, b)) |
                                static_cast<unsigned>(!strictly_inside(a, next, b))) != 0U;
-            bits |= static_cast<unsigned>(done) << (k - base);
+            bits |= static_cast<unsigned>(done && k < s.count) << (k - base);
         }
         s.finished[base / group] = static_cast<std::uint8_t>(bits);
         any |= bits;
@@ -161,7 +161,7 @@ bool places_scalar(lane_set& s, const stop_rule& rule)
             s.x[k] = double_at(s.pm[k]);
             const bool done =
                 places_between(pa, pb) <= 1 || (rule.two_part && narrow_at_places(rule, pa, pb));
-            bits |= static_cast<unsigned>(done) << (k - base);
+            bits |= static_cast<unsigned>(done && k < s.count) << (k - base);
         }
         s.finished[base / group] = static_cast<std::uint8_t>(bits);
         any |= bits;
