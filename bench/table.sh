@@ -5,7 +5,10 @@
 # tables of docs/benchmarks.md, under a line that says what they were
 # measured on: the version, the compiler and its flags, Boost's version and
 # the processor. REPETITIONS defaults to 10; the options that follow go to
-# each benchmark program (CI passes a short --benchmark_min_time).
+# each benchmark program (CI passes a short --benchmark_min_time). The
+# repetitions of a program's rows take turns in a random order, so that a
+# change in the machine's speed while it runs (other work on shared cores)
+# falls on a row and its peer alike, not on one row's repetitions alone.
 #
 # Needs jq (Debian package jq), and Boost's headers in the build for the
 # peer's columns.
@@ -25,6 +28,7 @@ run() {
     local program=$build/bench/$1 output=$2 filter=$3
     shift 3
     env "$@" "$program" --benchmark_repetitions="$repetitions" \
+        --benchmark_enable_random_interleaving=true \
         --benchmark_report_aggregates_only=true --benchmark_format=json \
         "$filter" "${options[@]}" >"$output"
 }
