@@ -21,11 +21,24 @@ configurations=(
 )
 
 # run_suite DIR SKIPPED: runs the suite and checks how many tests it skipped.
+# A run of the batch tests with a kernel that this processor lacks (AVX-512
+# or AVX2) skips itself: each is named, checked against /proc/cpuinfo, and
+# counted apart.
 run_suite() {
     ctest --test-dir "$1" --output-on-failure --no-tests=error --parallel 2 | tee "$1/ctest.log"
-    local skipped
+    local skipped kernel flag lacking=0
     skipped=$(grep -c '(Skipped)$' "$1/ctest.log" || true)
-    [ "$skipped" -eq "$2" ] || fail "$skipped tests skipped in $1, not $2"
+    for kernel in $(sed -n 's/.* BatchKernel\.\([a-z0-9]*\) .*(Skipped)$/\1/p' "$1/ctest.log"); do
+        case $kernel in
+        avx2) flag=avx2 ;;
+        avx512) flag=avx512f ;;
+        *) fail "the batch tests with the $kernel kernel skipped in $1" ;;
+        esac
+        ! grep -qw "$flag" /proc/cpuinfo || fail "the $kernel kernel skipped in $1 on a processor that has $flag"
+        echo "NOTE: this processor has no $flag: the $kernel kernel was not tested in $1"
+        lacking=$((lacking + 1))
+    done
+    [ "$((skipped - lacking))" -eq "$2" ] || fail "$((skipped - lacking)) tests skipped in $1, not $2"
 }
 
 step_configurations() {

@@ -155,13 +155,14 @@ step_callables() {
 
 # run_callables PROGRAM WHERE [RUNNER...]: runs the callables check (through
 # RUNNER, an emulator, if given) with each batch kernel the library has
-# here, and fails when the method did not run WHERE ("here" or "in the
-# library"), or when it skipped the FMA target on this processor, which has
-# FMA.
+# here (below the widest, which the last run takes), and fails when the
+# method did not run WHERE ("here" or "in the library"), or when it skipped
+# the FMA target on this processor, which has FMA.
 run_callables() {
-    local program=$1 where=$2 kernel
+    local program=$1 where=$2 kernel kernels=(scalar sse2 avx2)
     shift 2
-    for kernel in scalar sse2; do
+    [ $# -gt 0 ] && kernels=(scalar)
+    for kernel in "${kernels[@]}"; do
         BISECCION_MAX_ISA=$kernel "$@" "$program" >"$program.$kernel.out" || {
             cat "$program.$kernel.out"
             return 1

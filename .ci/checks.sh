@@ -11,7 +11,7 @@ table_form() {
             gsub(/^ +| +$/, "", cell)
             if (cell ~ /^[0-9][0-9.,]* (ns|µs)$/) cell = "TIME"
             else if (cell ~ /^[0-9]+\.[0-9]+$/) cell = "RATIO"
-            else if (cell ~ /^(avx2|sse2|scalar)$/) cell = "KERNEL"
+            else if (cell ~ /^(avx512|avx2|sse2|neon|scalar)$/) cell = "KERNEL"
             row = row " " cell " |"
         }
         print row

@@ -123,3 +123,43 @@ step_exporting_parent() {
     cmake --build "$dir/consumer" >/dev/null
     "$dir/consumer/consumer"
 }
+
+# The batch kernels for wider instruction sets are compiled in files of
+# their own, with those sets' flags. Nothing compiled there may reach code
+# that runs on the baseline processor: each such object defines its table
+# of kernels alone (no weak or COMDAT copy of an inline function that the
+# linker could pick for the whole program), and no other object of the
+# library has an AVX instruction.
+step_kernel_objects() {
+    step "the wider kernels stay in their own objects"
+    local compiler dir object globals
+    for compiler in g++ clang++; do
+        dir=build-ci/kernel-objects-$compiler
+        cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=$compiler -DCMAKE_BUILD_TYPE=Release \
+            -DBISECCION_BUILD_TESTS=OFF -DBISECCION_BUILD_BENCHMARK=OFF \
+            -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+        cmake --build "$dir" --target biseccion_routines >/dev/null
+        local objects=("$dir"/CMakeFiles/biseccion_routines.dir/src/*.o)
+        [ ${#objects[@]} -eq 6 ] || fail "$compiler: ${#objects[@]} objects in the library, not 6"
+        for object in "${objects[@]}"; do
+            case $object in
+            *batch_kernels_avx2.cpp.o | *batch_kernels_avx512.cpp.o)
+                globals=$(nm -g --defined-only "$object" | awk '{print $2, $3}')
+                [[ $globals =~ ^D\ _ZN17biseccion_kernels1[0-9](avx2|avx512)_kernelsE$ ]] ||
+                    fail "$compiler: $object defines more than its kernels: $globals"
+                if nm "$object" | grep -E '^[0-9a-f]* [WVu] '; then
+                    fail "$compiler: $object has weak symbols"
+                fi
+                objdump -d "$object" | grep -E '%[yz]mm' >/dev/null ||
+                    fail "$compiler: $object has no wide instruction at all"
+                ;;
+            *)
+                if objdump -d "$object" | grep -E '%[yz]mm'; then
+                    fail "$compiler: $object, built for the baseline, has AVX instructions"
+                fi
+                ;;
+            esac
+        done
+        echo "$compiler: the AVX2 and AVX-512 objects define their kernels alone; the rest is baseline"
+    done
+}

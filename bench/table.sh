@@ -96,7 +96,7 @@ done
 
 echo "| Case | Kernel | Loop of single solves | One batch of 1,024 | Ratio | 256 batches of 4 | Ratio | 1,024 batches of 1 | Ratio |"
 echo "|------|--------|------:|------:|-----:|------:|-----:|------:|-----:|"
-for kernel in avx2 sse2 scalar; do
+for kernel in avx512 avx2 sse2 scalar; do
     run biseccion_bench "$work/$kernel.json" --benchmark_filter='^(loop_of_single_solves<.*|batch<.*>/(1024|4|1))$' \
         BISECCION_MAX_ISA=$kernel
     taken=$(jq -r '[.benchmarks[] | select(.run_name | startswith("batch<")) | .label][0]' "$work/$kernel.json")

@@ -16,6 +16,18 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^([xX]86_64|A
     set(biseccion_x86_32 ON)
 endif()
 
+# The processors for which the batch kernels take flags of their own:
+# x86 (its 64-bit form alone has the kernels, whatever -m32 a build adds),
+# and 32-bit ARM, whose baseline lacks NEON.
+set(biseccion_x86 OFF)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^([xX]86_64|AMD64|amd64|i[3-6]86|x86)$")
+    set(biseccion_x86 ON)
+endif()
+set(biseccion_arm32 OFF)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(arm|ARM)" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(biseccion_arm32 ON)
+endif()
+
 # After -Ofast, clang's driver warns that -fno-fast-math overrides the
 # contraction mode: that override is the point, so the warning is off. g++
 # has no such warning; the check runs quietly, since its "Failed" there is

@@ -871,7 +871,8 @@ BISECCION_API void batch_referenced(batch_function_ref f, std::size_t n, const d
                                     biseccion_result* result);
 
 // The name of the kernel that the library's batch solver runs in this
-// process: "avx2", "sse2" or "scalar".
+// process: "avx512", "avx2", "sse2" or "scalar" on x86-64, "neon" or
+// "scalar" on aarch64 and armhf, "scalar" elsewhere.
 BISECCION_API const char* batch_kernel();
 
 template <class F>
@@ -1275,9 +1276,11 @@ biseccion_result biseccion_bracket(F&& f, double a, double b, biseccion_toleranc
 // The batch pays for many brackets and a cheap f. A single solve's next
 // midpoint waits on a branch over which end moved, which fresh brackets make
 // the processor mispredict about half the time; the batch updates its lanes
-// without one, in SIMD code of the library, chosen once per process: AVX2
-// or SSE2 on x86-64, scalar code elsewhere. The environment variable
-// BISECCION_MAX_ISA, set to scalar, sse2 or avx2, caps the choice; any
+// without one, in SIMD code of the library, chosen once per process: the
+// widest of AVX-512, AVX2 and SSE2 that the processor has on x86-64, NEON on
+// aarch64 and on armhf processors that have it, scalar code elsewhere. The
+// environment variable BISECCION_MAX_ISA, set to the name of one of these
+// (scalar, sse2, avx2 or avx512; scalar or neon), caps the choice; any
 // other value sets no cap. For one bracket, or an f that costs far more
 // than a pass, it gains little over biseccion_bracket.
 template <class F,

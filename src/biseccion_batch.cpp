@@ -14,39 +14,47 @@
 // After each pass the finished lanes are written out, and the last running
 // lanes move into their places, so that f only ever sees running lanes.
 //
-// The column updates exist as portable scalar code and, on x86-64, as SSE2
-// and AVX2 code, chosen once per process. The scalar code is the header's
-// method, lane by lane. The vector code, like the header, takes the class
-// of a value from its bits, so that no NaN that f returns raises a flag,
-// and orders doubles so that no mode of the processor, which f may change
-// at any call, changes a decision. Each operation of a midpoint is rounded
-// on its own in all three: this file is compiled without contraction, and
-// the vector code also puts barriers between the operations.
+// The column updates exist as portable scalar code, the header's method
+// lane by lane, and as vector code (batch_columns.h): SSE2, AVX2 or AVX-512
+// on x86-64, NEON on aarch64 and armhf, chosen once per process. The
+// vector code, like the header, takes the class of a value from its bits,
+// so that no NaN that f returns raises a flag, and orders doubles so that
+// no mode of the processor, which f may change at any call, changes a
+// decision. Each operation of a midpoint is rounded on its own in all of
+// them: the library is compiled without contraction, and the vector code
+// also puts barriers between the operations.
 
+#include "batch_kernels.h"
 #include "biseccion_routines.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
+#include <xmmintrin.h>
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define BISECCION_X86_KERNELS 1
-#else
+#elif (defined(__aarch64__) || defined(__arm__)) && defined(__GNUC__)
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
-#define BISECCION_X86_KERNELS 0
+#define BISECCION_ARM_KERNELS 1
+#if defined(__arm__)
+#include <sys/auxv.h>
+#endif
 #endif
 
 namespace {
 
 using namespace biseccion_detail;  // NOLINT(google-build-using-namespace)
 
-// Lanes per group: one AVX2 vector, two SSE2 vectors, the padding of f's
-// arrays, and the unit in which a column update reports finished lanes.
-constexpr std::size_t group = 4;
+using biseccion_kernels::group;
+using biseccion_kernels::kernels;
+using biseccion_kernels::lane_set;
+using biseccion_kernels::stop_rule;
+
 // Lanes solved at a time: their columns stay in the caches.
 constexpr std::size_t chunk = 1024;
 
@@ -61,24 +69,6 @@ std::uint64_t left_column(double fa)
 {
     return non_negative(fa) ? 0 : ~std::uint64_t{0};
 }
-
-// Running lanes of one kind, in columns. x, y and lane are what f sees; the
-// other columns are the solver's. a and b serve halving lanes, pa, pb and pm
-// (the places of the ends and of the pending midpoint x) the others.
-struct lane_set {
-    double* x;
-    double* y;
-    std::size_t* lane;
-    std::uint64_t* left;
-    double* a;
-    double* b;
-    std::int64_t* pa;
-    std::int64_t* pb;
-    std::int64_t* pm;
-    std::uint8_t* finished;  // per group, bit i for its lane i
-    std::size_t count;
-    int passes;  // the calls of f that its lanes made, after the one at a
-};
 
 // when ? x : y by masks rather than a branch: which end moved is as good as
 // random, and a mispredicted branch costs more than the finish itself.
@@ -97,17 +87,6 @@ bool moved_b(const lane_set& s, std::size_t k)
     return !non_negative(s.y[k]) != (s.left[k] != 0);
 }
 
-// The stopping rule of a batch call: an absolute tolerance, as a place and
-// as the bound that the vector code compares widths with (every width is
-// under infinity, as every width's place is under a NaN tolerance's), or a
-// two-part tolerance, whose bound each lane takes at its own ends.
-struct stop_rule {
-    std::int64_t tolerance_place;
-    double tolerance_bound;
-    bool two_part;
-    two_part_rule parts;
-};
-
 // Whether a lane of ends a < b and this width is narrow.
 bool narrow(const stop_rule& rule, double width, double a, double b)
 {
@@ -120,17 +99,6 @@ bool takes_places(const stop_rule& rule, double a, double b)
 {
     return rule.two_part ? by_places(a, b, rule.parts) : by_places(a, b, rule.tolerance_place);
 }
-
-// The update of one pass, given y = f(x): which end moves onto x, then the
-// next midpoint into x, and a bit in `finished` for each lane that ends.
-// Each returns whether any lane did. A lane that ends keeps in y the value
-// that told which end moved, from which its root is found (see the finish
-// functions below).
-struct kernels {
-    const char* name;
-    bool (*halve)(lane_set& s, const stop_rule& rule);
-    bool (*places)(lane_set& s, const stop_rule& rule);
-};
 
 // The header's loop of halving, one pass of each lane: the halved width
 // falling under the tolerance ends the lane on its last midpoint, a
@@ -202,419 +170,89 @@ bool places_scalar(lane_set& s, const stop_rule& rule)
 
 constexpr kernels scalar_kernels{"scalar", halve_scalar, places_scalar};
 
-#if BISECCION_X86_KERNELS
-
-// The vector code loads and stores columns of int64 and uint64 as vectors,
-// and takes arrays of columns side by side.
-// NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast,bugprone-easily-swappable-parameters)
-//
-// The class of a value of f is taken from its bits, with integer
-// operations, never with a floating-point compare: those raise the invalid
-// flag on a signalling NaN (and, but for the few quiet ones, on any NaN),
-// which f may well return, and under denormals-are-zero, which f may set
-// at any call, they read a negative subnormal as -0. Widths, bounds and
-// halving midpoints, which are never NaN, are compared by the processor
-// (see pass_kernels); the places of the order of the doubles are integers.
-// Only the width, the bound and the midpoint are floating-point arithmetic,
-// the same operations as the single solve's, in whatever mode the process
-// is in at the time.
-
-// Vector barriers: the value passes through a register the compiler cannot
-// see into, so no multiply and add on either side of it are fused.
-__m128d rounded2(__m128d v)
-{
-    __asm__("" : "+x"(v));
-    return v;
-}
-
-// All bits of each 64-bit lane set from its sign bit.
-__m128i spread_sign2(__m128i v)
-{
-    return _mm_shuffle_epi32(_mm_srai_epi32(v, 31), _MM_SHUFFLE(3, 3, 1, 1));
-}
-
-__m128i select2(__m128i mask, __m128i if_set, __m128i if_clear)
-{
-    return _mm_or_si128(_mm_and_si128(mask, if_set), _mm_andnot_si128(mask, if_clear));
-}
-
-// Whether b moves, as a full mask, for two lanes at k: the class of y is
-// negative for a NaN (a magnitude above infinity's) and for a set sign bit
-// with a magnitude other than zero, and b moves when that differs from the
-// class at a. Both tests are taken in the sign bit: infinity - magnitude is
-// negative for a NaN, and magnitude - 1 only for a zero.
-__m128i moves_b2(const double* y, const std::uint64_t* left, std::size_t k)
-{
-    const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(y + k));
-    const __m128i magnitude = _mm_srli_epi64(_mm_slli_epi64(bits, 1), 1);
-    const __m128i nan =
-        _mm_sub_epi64(_mm_set1_epi64x(static_cast<long long>(infinity_bits)), magnitude);
-    const __m128i below_zero = _mm_andnot_si128(_mm_sub_epi64(magnitude, _mm_set1_epi64x(1)), bits);
-    const __m128i negative = spread_sign2(_mm_or_si128(nan, below_zero));
-    const __m128i left_class = _mm_load_si128(reinterpret_cast<const __m128i*>(left + k));
-    return _mm_xor_si128(negative, left_class);
-}
-
-// One group of halving lanes at k: two vectors of two. The width and the
-// midpoint are placed by the processor's ordered compares (see
-// pass_kernels for the one mode in which they would not agree with the
-// places of the doubles); their operands are finite, never NaN, so they
-// raise no flag.
-// The bound of two halving lanes of a two-part rule, at their ends: the
-// operations of bound_at, the product rounded before the sum.
-// The magnitudes are the ends with the sign bit cleared; one sign is a
-// sign bit that the ends share, and non-zero a magnitude above +0.
-__m128d two_part_bound2(__m128d a, __m128d b, __m128d absolute, __m128d relative)
-{
-    const __m128d sign = _mm_set1_pd(-0.0);
-    const __m128d zero = _mm_setzero_pd();
-    const __m128d magnitude_a = _mm_andnot_pd(sign, a);
-    const __m128d magnitude_b = _mm_andnot_pd(sign, b);
-    const __m128i signs_differ = spread_sign2(_mm_castpd_si128(_mm_xor_pd(a, b)));
-    const __m128d one_sign =
-        _mm_andnot_pd(_mm_castsi128_pd(signs_differ),
-                      _mm_and_pd(_mm_cmpgt_pd(magnitude_a, zero), _mm_cmpgt_pd(magnitude_b, zero)));
-    const __m128d product =
-        rounded2(_mm_mul_pd(relative, rounded2(_mm_min_pd(magnitude_a, magnitude_b))));
-    const __m128d bound = rounded2(_mm_add_pd(absolute, product));
-    return _mm_or_pd(_mm_and_pd(one_sign, bound), _mm_andnot_pd(one_sign, absolute));
-}
-
-// The bound of an absolute tolerance, or of the two parts.
-struct bounds2 {
-    __m128d bound;
-    __m128d absolute;
-    __m128d relative;
-};
-
-template <bool TwoPart>
-__attribute__((always_inline)) inline int halve_two(double* x, double* a, double* b,
-                                                    const double* y, const std::uint64_t* left,
-                                                    std::size_t k, const bounds2& bounds)
-{
-    const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(x + k));
-    const __m128i moves_b = moves_b2(y, left, k);
-    const __m128d new_a = _mm_castsi128_pd(
-        select2(moves_b, _mm_load_si128(reinterpret_cast<const __m128i*>(a + k)), m));
-    const __m128d new_b = _mm_castsi128_pd(
-        select2(moves_b, m, _mm_load_si128(reinterpret_cast<const __m128i*>(b + k))));
-    const __m128d width = rounded2(_mm_sub_pd(new_b, new_a));
-    const __m128d bound =
-        TwoPart ? two_part_bound2(new_a, new_b, bounds.absolute, bounds.relative) : bounds.bound;
-    const __m128d narrow_lanes = _mm_cmplt_pd(width, bound);
-    const __m128d next = rounded2(_mm_add_pd(rounded2(_mm_mul_pd(width, _mm_set1_pd(0.5))), new_a));
-    const __m128d outside = _mm_or_pd(_mm_cmple_pd(next, new_a), _mm_cmpge_pd(next, new_b));
-    _mm_store_pd(a + k, new_a);
-    _mm_store_pd(b + k, new_b);
-    _mm_store_pd(x + k, next);
-    return _mm_movemask_pd(_mm_or_pd(narrow_lanes, outside));
-}
-
-template <bool TwoPart>
-bool halve_sse2_with(lane_set& s, const stop_rule& rule)
-{
-    const bounds2 bounds{_mm_set1_pd(rule.tolerance_bound), _mm_set1_pd(rule.parts.absolute),
-                         _mm_set1_pd(rule.parts.relative)};
-    double* const x = s.x;
-    double* const a = s.a;
-    double* const b = s.b;
-    const double* const y = s.y;
-    const std::uint64_t* const left = s.left;
-    std::uint8_t* const finished = s.finished;
-    const std::size_t count = s.count;
-    unsigned any = 0;
-    for (std::size_t k = 0; k < count; k += group) {
-        const int low = halve_two<TwoPart>(x, a, b, y, left, k, bounds);
-        const int high = halve_two<TwoPart>(x, a, b, y, left, k + 2, bounds);
-        finished[k / group] = static_cast<std::uint8_t>(low | high << 2);
-        any |= finished[k / group];
-    }
-    return any != 0;
-}
-
-bool halve_sse2(lane_set& s, const stop_rule& rule)
-{
-    return rule.two_part ? halve_sse2_with<true>(s, rule) : halve_sse2_with<false>(s, rule);
-}
-
-// The doubles at two places: the magnitude, negated back for a negative
-// place, under the sign bit.
-__m128i double_at2(__m128i place)
-{
-    const __m128i negative = spread_sign2(place);
-    const __m128i magnitude = _mm_sub_epi64(_mm_xor_si128(place, negative), negative);
-    return _mm_or_si128(magnitude,
-                        _mm_and_si128(negative, _mm_set1_epi64x(static_cast<long long>(sign_bit))));
-}
-
-// One group of lanes in the order of the doubles at k: two vectors of two.
-// Under a two-part rule a lane also ends when the width between the
-// doubles at its places is under the bound at them.
-template <bool TwoPart>
-__attribute__((always_inline)) inline int
-places_two(double* x, std::int64_t* pa, std::int64_t* pb, std::int64_t* pm, const double* y,
-           const std::uint64_t* left, std::size_t k, const bounds2& bounds)
-{
-    const __m128i one = _mm_set1_epi64x(1);
-    const __m128i moves_b = moves_b2(y, left, k);
-    const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(pm + k));
-    const __m128i new_a =
-        select2(moves_b, _mm_load_si128(reinterpret_cast<const __m128i*>(pa + k)), m);
-    const __m128i new_b =
-        select2(moves_b, m, _mm_load_si128(reinterpret_cast<const __m128i*>(pb + k)));
-    // Neighbours when the gap, unsigned, is at most 1: zero but for its
-    // lowest bit, in both halves of the 64-bit lane.
-    const __m128i gap = _mm_sub_epi64(new_b, new_a);
-    const __m128i zero_halves = _mm_cmpeq_epi32(_mm_andnot_si128(one, gap), _mm_setzero_si128());
-    __m128i done =
-        _mm_and_si128(zero_halves, _mm_shuffle_epi32(zero_halves, _MM_SHUFFLE(2, 3, 0, 1)));
-    if (TwoPart) {
-        const __m128d at_a = _mm_castsi128_pd(double_at2(new_a));
-        const __m128d at_b = _mm_castsi128_pd(double_at2(new_b));
-        const __m128d width = rounded2(_mm_sub_pd(at_b, at_a));
-        const __m128d bound = two_part_bound2(at_a, at_b, bounds.absolute, bounds.relative);
-        done = _mm_or_si128(done, _mm_castpd_si128(_mm_cmplt_pd(width, bound)));
-    }
-    const __m128i next = _mm_add_epi64(new_a, _mm_srli_epi64(gap, 1));
-    const __m128i at = double_at2(next);
-    _mm_store_si128(reinterpret_cast<__m128i*>(pa + k), new_a);
-    _mm_store_si128(reinterpret_cast<__m128i*>(pb + k), new_b);
-    _mm_store_si128(reinterpret_cast<__m128i*>(pm + k), next);
-    _mm_store_si128(reinterpret_cast<__m128i*>(x + k), at);
-    return _mm_movemask_pd(_mm_castsi128_pd(done));
-}
-
-template <bool TwoPart>
-bool places_sse2_with(lane_set& s, const stop_rule& rule)
-{
-    const bounds2 bounds{_mm_set1_pd(rule.tolerance_bound), _mm_set1_pd(rule.parts.absolute),
-                         _mm_set1_pd(rule.parts.relative)};
-    double* const x = s.x;
-    std::int64_t* const pa = s.pa;
-    std::int64_t* const pb = s.pb;
-    std::int64_t* const pm = s.pm;
-    const double* const y = s.y;
-    const std::uint64_t* const left = s.left;
-    std::uint8_t* const finished = s.finished;
-    const std::size_t count = s.count;
-    unsigned any = 0;
-    for (std::size_t k = 0; k < count; k += group) {
-        const int low = places_two<TwoPart>(x, pa, pb, pm, y, left, k, bounds);
-        const int high = places_two<TwoPart>(x, pa, pb, pm, y, left, k + 2, bounds);
-        finished[k / group] = static_cast<std::uint8_t>(low | high << 2);
-        any |= finished[k / group];
-    }
-    return any != 0;
-}
-
-bool places_sse2(lane_set& s, const stop_rule& rule)
-{
-    return rule.two_part ? places_sse2_with<true>(s, rule) : places_sse2_with<false>(s, rule);
-}
-
-constexpr kernels sse2_kernels{"sse2", halve_sse2, places_sse2};
-
-// The same updates on four lanes. Each function clears the upper halves of
-// the vector registers on its way out, so that the SSE code of f that runs
-// next pays no penalty for them.
-
-__attribute__((target("avx2"))) __m256d rounded4(__m256d v)
-{
-    __asm__("" : "+x"(v));
-    return v;
-}
-
-__attribute__((target("avx2"))) __m256i load4(const void* column, std::size_t k)
-{
-    return _mm256_load_si256(static_cast<const __m256i*>(column) + k / 4);
-}
-
-__attribute__((target("avx2"))) void store4(void* column, std::size_t k, __m256i v)
-{
-    _mm256_store_si256(static_cast<__m256i*>(column) + k / 4, v);
-}
-
-// Each lane of if_clear, or of if_set where the mask's lane is set; the
-// blend moves bits only.
-__attribute__((target("avx2"))) __m256i select4(__m256i mask, __m256i if_set, __m256i if_clear)
-{
-    return _mm256_castpd_si256(_mm256_blendv_pd(
-        _mm256_castsi256_pd(if_clear), _mm256_castsi256_pd(if_set), _mm256_castsi256_pd(mask)));
-}
-
-// Whether b moves, as a full mask, for four lanes at k: a negative class
-// is a magnitude above infinity's (NaN), or a set sign bit with a
-// magnitude other than zero.
-__attribute__((target("avx2"))) __m256i moves_b4(const double* y, const std::uint64_t* left,
-                                                 std::size_t k)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i bits = load4(y, k);
-    const __m256i magnitude =
-        _mm256_andnot_si256(_mm256_set1_epi64x(static_cast<long long>(sign_bit)), bits);
-    const __m256i nan =
-        _mm256_cmpgt_epi64(magnitude, _mm256_set1_epi64x(static_cast<long long>(infinity_bits)));
-    const __m256i below_zero =
-        _mm256_and_si256(_mm256_cmpgt_epi64(zero, bits), _mm256_cmpgt_epi64(magnitude, zero));
-    return _mm256_xor_si256(_mm256_or_si256(nan, below_zero), load4(left, k));
-}
-
-// The bound of four halving lanes of a two-part rule, at their ends, as in
-// two_part_bound2; the tests of the magnitudes are integer compares.
-__attribute__((target("avx2"))) __m256d two_part_bound4(__m256d a, __m256d b, __m256d absolute,
-                                                        __m256d relative)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i sign = _mm256_set1_epi64x(static_cast<long long>(sign_bit));
-    const __m256i magnitude_a = _mm256_andnot_si256(sign, _mm256_castpd_si256(a));
-    const __m256i magnitude_b = _mm256_andnot_si256(sign, _mm256_castpd_si256(b));
-    const __m256i signs_differ =
-        _mm256_cmpgt_epi64(zero, _mm256_xor_si256(_mm256_castpd_si256(a), _mm256_castpd_si256(b)));
-    const __m256i one_sign =
-        _mm256_andnot_si256(signs_differ, _mm256_and_si256(_mm256_cmpgt_epi64(magnitude_a, zero),
-                                                           _mm256_cmpgt_epi64(magnitude_b, zero)));
-    const __m256i smaller =
-        select4(_mm256_cmpgt_epi64(magnitude_a, magnitude_b), magnitude_b, magnitude_a);
-    const __m256d product =
-        rounded4(_mm256_mul_pd(relative, rounded4(_mm256_castsi256_pd(smaller))));
-    const __m256d bound = rounded4(_mm256_add_pd(absolute, product));
-    return _mm256_blendv_pd(absolute, bound, _mm256_castsi256_pd(one_sign));
-}
-
-template <bool TwoPart>
-__attribute__((target("avx2"))) bool halve_avx2_with(lane_set& s, const stop_rule& rule)
-{
-    const __m256d tolerance_bound = _mm256_set1_pd(rule.tolerance_bound);
-    const __m256d absolute = _mm256_set1_pd(rule.parts.absolute);
-    const __m256d relative = _mm256_set1_pd(rule.parts.relative);
-    const __m256d half = _mm256_set1_pd(0.5);
-    double* const x = s.x;
-    double* const a = s.a;
-    double* const b = s.b;
-    const double* const y = s.y;
-    const std::uint64_t* const left = s.left;
-    std::uint8_t* const finished = s.finished;
-    const std::size_t count = s.count;
-    unsigned any = 0;
-    for (std::size_t k = 0; k < count; k += group) {
-        const __m256i m = load4(x, k);
-        const __m256i moves_b = moves_b4(y, left, k);
-        const __m256d new_a = _mm256_castsi256_pd(select4(moves_b, load4(a, k), m));
-        const __m256d new_b = _mm256_castsi256_pd(select4(moves_b, m, load4(b, k)));
-        const __m256d width = rounded4(_mm256_sub_pd(new_b, new_a));
-        const __m256d bound =
-            TwoPart ? two_part_bound4(new_a, new_b, absolute, relative) : tolerance_bound;
-        const __m256d narrow_lanes = _mm256_cmp_pd(width, bound, _CMP_LT_OQ);
-        const __m256d next = rounded4(_mm256_add_pd(rounded4(_mm256_mul_pd(width, half)), new_a));
-        const __m256d outside = _mm256_or_pd(_mm256_cmp_pd(next, new_a, _CMP_LE_OQ),
-                                             _mm256_cmp_pd(next, new_b, _CMP_GE_OQ));
-        _mm256_store_pd(a + k, new_a);
-        _mm256_store_pd(b + k, new_b);
-        _mm256_store_pd(x + k, next);
-        finished[k / group] =
-            static_cast<std::uint8_t>(_mm256_movemask_pd(_mm256_or_pd(narrow_lanes, outside)));
-        any |= finished[k / group];
-    }
-    _mm256_zeroupper();
-    return any != 0;
-}
-
-__attribute__((target("avx2"))) bool halve_avx2(lane_set& s, const stop_rule& rule)
-{
-    return rule.two_part ? halve_avx2_with<true>(s, rule) : halve_avx2_with<false>(s, rule);
-}
-
-// The doubles at four places, as double_at2.
-__attribute__((target("avx2"))) __m256i double_at4(__m256i place)
-{
-    const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), place);
-    const __m256i magnitude = _mm256_sub_epi64(_mm256_xor_si256(place, negative), negative);
-    return _mm256_or_si256(
-        magnitude,
-        _mm256_and_si256(negative, _mm256_set1_epi64x(static_cast<long long>(sign_bit))));
-}
-
-template <bool TwoPart>
-__attribute__((target("avx2"))) bool places_avx2_with(lane_set& s, const stop_rule& rule)
-{
-    const __m256i one = _mm256_set1_epi64x(1);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256d absolute = _mm256_set1_pd(rule.parts.absolute);
-    const __m256d relative = _mm256_set1_pd(rule.parts.relative);
-    double* const x = s.x;
-    std::int64_t* const pa = s.pa;
-    std::int64_t* const pb = s.pb;
-    std::int64_t* const pm = s.pm;
-    const double* const y = s.y;
-    const std::uint64_t* const left = s.left;
-    std::uint8_t* const finished = s.finished;
-    const std::size_t count = s.count;
-    unsigned any = 0;
-    for (std::size_t k = 0; k < count; k += group) {
-        const __m256i moves_b = moves_b4(y, left, k);
-        const __m256i m = load4(pm, k);
-        const __m256i new_a = select4(moves_b, load4(pa, k), m);
-        const __m256i new_b = select4(moves_b, m, load4(pb, k));
-        const __m256i gap = _mm256_sub_epi64(new_b, new_a);
-        __m256i done = _mm256_cmpeq_epi64(_mm256_andnot_si256(one, gap), zero);
-        if (TwoPart) {
-            const __m256d at_a = _mm256_castsi256_pd(double_at4(new_a));
-            const __m256d at_b = _mm256_castsi256_pd(double_at4(new_b));
-            const __m256d width = rounded4(_mm256_sub_pd(at_b, at_a));
-            const __m256d bound = two_part_bound4(at_a, at_b, absolute, relative);
-            done =
-                _mm256_or_si256(done, _mm256_castpd_si256(_mm256_cmp_pd(width, bound, _CMP_LT_OQ)));
-        }
-        const __m256i next = _mm256_add_epi64(new_a, _mm256_srli_epi64(gap, 1));
-        const __m256i at = double_at4(next);
-        store4(pa, k, new_a);
-        store4(pb, k, new_b);
-        store4(pm, k, next);
-        store4(x, k, at);
-        finished[k / group] =
-            static_cast<std::uint8_t>(_mm256_movemask_pd(_mm256_castsi256_pd(done)));
-        any |= finished[k / group];
-    }
-    _mm256_zeroupper();
-    return any != 0;
-}
-
-__attribute__((target("avx2"))) bool places_avx2(lane_set& s, const stop_rule& rule)
-{
-    return rule.two_part ? places_avx2_with<true>(s, rule) : places_avx2_with<false>(s, rule);
-}
-
-constexpr kernels avx2_kernels{"avx2", halve_avx2, places_avx2};
-// NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast,bugprone-easily-swappable-parameters)
-
-// Denormals-are-zero, bit 6 of MXCSR.
+// Whether the processor now reads subnormal operands of its arithmetic and
+// compares as zero: denormals-are-zero on x86-64 (bit 6 of MXCSR), and
+// flush-to-zero on ARM (FZ, bit 24 of aarch64's FPCR and of armhf's FPSCR;
+// on aarch64 also FIZ, bit 0, where the processor has it, and zero where it
+// does not). f may set the mode at any call, so it is read after each.
 bool reads_subnormals_as_zero()
 {
+#if defined(BISECCION_X86_KERNELS)
     return (_mm_getcsr() & 0x40U) != 0;
+#elif defined(BISECCION_ARM_KERNELS) && defined(__aarch64__)
+    std::uint64_t fpcr = 0;
+    __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
+    return (fpcr & (std::uint64_t{1} << 24U | 1U)) != 0;
+#elif defined(BISECCION_ARM_KERNELS) && defined(__ARM_FP)
+    std::uint32_t fpscr = 0;
+    __asm__ volatile("vmrs %0, fpscr" : "=r"(fpscr));
+    return (fpscr & std::uint32_t{1} << 24U) != 0;
+#else
+    return false;
+#endif
 }
 
+// The kernels this processor has, from the narrowest to the widest, and
+// whether each may run here.
+struct candidate {
+    // cppcheck-suppress unusedStructMember
+    const kernels* kernel;
+    // cppcheck-suppress unusedStructMember
+    bool runs;
+};
+
+#if defined(BISECCION_X86_KERNELS)
+std::size_t candidates(std::array<candidate, 4>& list)
+{
+    __builtin_cpu_init();
+    list[0] = {&scalar_kernels, true};
+    list[1] = {&biseccion_kernels::sse2_kernels, true};
+    list[2] = {&biseccion_kernels::avx2_kernels, static_cast<bool>(__builtin_cpu_supports("avx2"))};
+    list[3] = {&biseccion_kernels::avx512_kernels,
+               static_cast<bool>(__builtin_cpu_supports("avx512f"))};
+    return 4;
+}
+#elif defined(BISECCION_ARM_KERNELS)
+// aarch64 always has NEON; armhf's baseline does not promise it.
+std::size_t candidates(std::array<candidate, 4>& list)
+{
+#if defined(__aarch64__)
+    const bool neon = true;
+#else
+    const bool neon = (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
+#endif
+    list[0] = {&scalar_kernels, true};
+    list[1] = {&biseccion_kernels::neon_kernels, neon};
+    return 2;
+}
+#else
+std::size_t candidates(std::array<candidate, 4>& list)
+{
+    list[0] = {&scalar_kernels, true};
+    return 1;
+}
 #endif
 
-// The kernel for this process: the best the processor has, under the cap
-// that BISECCION_MAX_ISA sets (scalar, sse2 or avx2; anything else, or
-// nothing, sets none).
+// The kernel for this process: the widest that the processor has, under
+// the cap that BISECCION_MAX_ISA sets, the name of a kernel of this build
+// (scalar, sse2, avx2 or avx512 on x86-64; scalar or neon on aarch64 and
+// armhf). Any other value, or none, sets no cap.
 const kernels& choose_kernels()
 {
-#if BISECCION_X86_KERNELS
+    std::array<candidate, 4> list{};
+    std::size_t count = candidates(list);
     const char* cap = std::getenv("BISECCION_MAX_ISA");  // NOLINT(concurrency-mt-unsafe)
-    const bool scalar_only = cap != nullptr && std::strcmp(cap, "scalar") == 0;
-    const bool sse2_only = cap != nullptr && std::strcmp(cap, "sse2") == 0;
-    if (scalar_only) {
-        return scalar_kernels;
+    if (cap != nullptr) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (std::strcmp(cap, list.at(i).kernel->name) == 0) {
+                count = i + 1;
+            }
+        }
     }
-    __builtin_cpu_init();
-    if (!sse2_only && __builtin_cpu_supports("avx2")) {
-        return avx2_kernels;
+    while (!list.at(count - 1).runs) {
+        --count;
     }
-    return sse2_kernels;
-#else
-    return scalar_kernels;
-#endif
+    return *list.at(count - 1).kernel;
 }
 
 const kernels& process_kernels()
@@ -625,18 +263,12 @@ const kernels& process_kernels()
 
 // The kernels for a pass. The vector code compares widths with bounds, and
 // places halving midpoints between the ends, by the processor's compares,
-// which agree with the places of the doubles in every mode but one:
-// denormals-are-zero, which reads subnormal operands as zero. f may set it
-// at any call, so the mode is read after each, and a pass in that mode
-// runs the scalar code.
+// which agree with the places of the doubles in every mode but those that
+// read subnormal operands as zero; a pass made in one of them runs the
+// scalar code.
 const kernels& pass_kernels(const kernels& chosen)
 {
-#if BISECCION_X86_KERNELS
-    if (reads_subnormals_as_zero()) {
-        return scalar_kernels;
-    }
-#endif
-    return chosen;
+    return reads_subnormals_as_zero() ? scalar_kernels : chosen;
 }
 
 // Fills the padding of a set that was just filled, up to the next group:

@@ -12,6 +12,8 @@
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>
+#elif defined(__arm__)
+#include <sys/auxv.h>
 #endif
 
 #include <cfenv>
@@ -528,8 +530,36 @@ TEST(Batch, AnExceptionFromTheFunctionPassesThrough)
     EXPECT_EQ(calls_of_lane_5, 4);
 }
 
+#if defined(__x86_64__) || defined(__aarch64__) || (defined(__arm__) && defined(__ARM_FP))
+// The floating-point control register: MXCSR on x86-64, FPCR on aarch64,
+// FPSCR on armhf.
+std::uint64_t read_mode()
+{
 #if defined(__x86_64__)
-// The SSE control register, restored when the test ends.
+    return _mm_getcsr();
+#elif defined(__aarch64__)
+    std::uint64_t mode = 0;
+    __asm__ volatile("mrs %0, fpcr" : "=r"(mode));
+    return mode;
+#else
+    std::uint32_t mode = 0;
+    __asm__ volatile("vmrs %0, fpscr" : "=r"(mode));
+    return mode;
+#endif
+}
+
+void write_mode(std::uint64_t mode)
+{
+#if defined(__x86_64__)
+    _mm_setcsr(static_cast<unsigned>(mode));
+#elif defined(__aarch64__)
+    __asm__ volatile("msr fpcr, %0" : : "r"(mode));
+#else
+    __asm__ volatile("vmsr fpscr, %0" : : "r"(static_cast<std::uint32_t>(mode)));
+#endif
+}
+
+// The mode, restored when the test ends.
 class RestoredMode {
 public:
     RestoredMode() = default;
@@ -539,21 +569,27 @@ public:
     RestoredMode& operator=(RestoredMode&&) = delete;
     ~RestoredMode()
     {
-        _mm_setcsr(saved_);
+        write_mode(saved_);
     }
-    [[nodiscard]] unsigned saved() const
+    [[nodiscard]] std::uint64_t saved() const
     {
         return saved_;
     }
 
 private:
-    unsigned saved_ = _mm_getcsr();
+    std::uint64_t saved_ = read_mode();
 };
 
+#if defined(__x86_64__)
 // Flush-to-zero and denormals-are-zero, as the start-up code of a program
 // linked with -Ofast sets them.
-constexpr unsigned flush_subnormals = 0x8040U;
-constexpr unsigned denormals_are_zero = 0x0040U;
+constexpr std::uint64_t flush_subnormals = 0x8040U;
+constexpr std::uint64_t denormals_are_zero = 0x0040U;
+#else
+// Flush-to-zero, FZ, which on ARM reads subnormal operands as zero too.
+constexpr std::uint64_t flush_subnormals = std::uint64_t{1} << 24U;
+constexpr std::uint64_t denormals_are_zero = flush_subnormals;
+#endif
 
 // Whether every call of the solve, its root and its final bracket lie within
 // finite ends a <= b, compared by places, as doubles are ordered.
@@ -580,7 +616,7 @@ bool stays_within(const Solve& s, double a, double b)
 TEST(Batch, SubnormalsFlushedToZeroKeepEverySolveWithinItsBracket)
 {
     const RestoredMode mode;
-    _mm_setcsr(mode.saved() | flush_subnormals);
+    write_mode(mode.saved() | flush_subnormals);
     const std::vector<Lane> lanes = edge_lanes();
     for (const double tolerance : {1e-9, 0.0, 1e-310}) {
         expect_single_solves(lanes, tolerance);
@@ -609,7 +645,7 @@ TEST(Batch, AFunctionThatSetsDenormalsAreZeroMidwayKeepsTheSingleSolves)
     }
     const auto sets_the_mode_at_its_second_call = [](int& count) {
         if (++count == 2) {
-            _mm_setcsr(_mm_getcsr() | denormals_are_zero);
+            write_mode(read_mode() | denormals_are_zero);
         }
     };
     std::vector<Solve> expected;
@@ -767,23 +803,42 @@ TEST(Batch, SmallBatchesGiveAlignedPaddedArraysFromAnyFrame)
 }
 
 // BISECCION_MAX_ISA caps the kernel: each ctest run of these tests names the
-// one it means to exercise.
+// one it means to exercise, and gets it where the processor has it. A cap
+// at a kernel that the processor lacks gives the widest it has, and skips
+// this test, so that the run says so; no cap, or a name of no kernel, gives
+// the widest.
 TEST(Batch, TheKernelFollowsTheCap)
 {
-    const std::string kernel = biseccion_detail::batch_kernel();
-#if defined(__x86_64__)
     const char* cap = std::getenv("BISECCION_MAX_ISA");  // NOLINT(concurrency-mt-unsafe)
     const std::string wanted = cap == nullptr ? "" : cap;
+    // The build's kernels, narrowest first, and whether the processor has
+    // each.
+    std::vector<std::pair<std::string, bool>> kernels = {{"scalar", true}};
+#if defined(__x86_64__)
     __builtin_cpu_init();
-    const std::string best = __builtin_cpu_supports("avx2") ? "avx2" : "sse2";
-    if (wanted == "scalar" || wanted == "sse2") {
-        EXPECT_EQ(kernel, wanted);
-    } else {
-        EXPECT_EQ(kernel, best);
-    }
-#else
-    EXPECT_EQ(kernel, "scalar");
+    kernels.emplace_back("sse2", true);
+    kernels.emplace_back("avx2", static_cast<bool>(__builtin_cpu_supports("avx2")));
+    kernels.emplace_back("avx512", static_cast<bool>(__builtin_cpu_supports("avx512f")));
+#elif defined(__aarch64__)
+    kernels.emplace_back("neon", true);
+#elif defined(__arm__)
+    kernels.emplace_back("neon", (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0);
 #endif
+    std::size_t capped = kernels.size();
+    for (std::size_t i = 0; i < kernels.size(); ++i) {
+        if (kernels[i].first == wanted) {
+            capped = i + 1;
+        }
+    }
+    std::size_t widest = capped;
+    while (!kernels[widest - 1].second) {
+        --widest;
+    }
+    EXPECT_EQ(biseccion_detail::batch_kernel(), kernels[widest - 1].first);
+    if (widest != capped && kernels[capped - 1].first == wanted) {
+        GTEST_SKIP() << "this processor has no " << wanted << ": the " << kernels[widest - 1].first
+                     << " kernel ran in its place";
+    }
 }
 
 }  // namespace

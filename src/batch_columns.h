@@ -1,0 +1,387 @@
+// The column updates of the batch solver, written once over the compilers'
+// vector types and compiled once per instruction set: each
+// batch_kernels_*.cpp includes this file, in a translation unit built with
+// that set's flags, and names its kernels with column_kernels<L>, for
+// vectors of L lanes. Everything here has internal linkage (see
+// batch_kernels.h).
+//
+// The class of a value of f is taken from its bits, with integer
+// operations, never with a floating-point compare: those raise the invalid
+// flag on a signalling NaN (and, but for the few quiet ones, on any NaN),
+// which f may well return, and under denormals-are-zero (x86) or
+// flush-to-zero (ARM), which f may set at any call, they read a negative
+// subnormal as -0. Widths, bounds, magnitudes of ends and halving
+// midpoints, which are never NaN, are compared by the processor: in every
+// other mode its order of them is the order of their bits, and the driver
+// runs the scalar code in a pass made in one of those two. The places of
+// the order of the doubles are integers. Only the width, the bound and the
+// midpoint are floating-point arithmetic, the same operations as the single
+// solve's, each rounded on its own: the library is compiled without
+// contraction, and a barrier stands between any two of them.
+//
+// The operations are those that every target has on 64-bit lanes, or that
+// its compiler lowers well: add, subtract, the bitwise ones, shifts by a
+// constant, and compares of doubles. 64-bit integer compares, which SSE2
+// and ARMv7 NEON lack, are not used. ARMv7 NEON has no double arithmetic at
+// all: there the compiler computes the doubles' lanes one by one on VFP.
+
+#ifndef BISECCION_BATCH_COLUMNS_H
+#define BISECCION_BATCH_COLUMNS_H
+
+#include "batch_kernels.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace biseccion_kernels {
+namespace {
+
+// The vectors of L lanes of 64 bits: doubles, their bits, and signed
+// integers for arithmetic shifts.
+template <int L>
+struct lanes;
+
+template <>
+struct lanes<2> {
+    using f64 = double __attribute__((vector_size(16)));
+    using u64 = std::uint64_t __attribute__((vector_size(16)));
+    using i64 = std::int64_t __attribute__((vector_size(16)));
+};
+
+template <>
+struct lanes<4> {
+    using f64 = double __attribute__((vector_size(32)));
+    using u64 = std::uint64_t __attribute__((vector_size(32)));
+    using i64 = std::int64_t __attribute__((vector_size(32)));
+};
+
+template <>
+struct lanes<8> {
+    using f64 = double __attribute__((vector_size(64)));
+    using u64 = std::uint64_t __attribute__((vector_size(64)));
+    using i64 = std::int64_t __attribute__((vector_size(64)));
+};
+
+// A rounded value: it passes through a register that the compiler cannot
+// see into, so that no multiply and add on either side of it are fused,
+// nor the operations reordered.
+template <class V>
+__attribute__((always_inline)) inline V rounded(V v)
+{
+#if defined(__x86_64__)
+    __asm__("" : "+v"(v));
+#elif defined(__aarch64__)
+    __asm__("" : "+w"(v));
+#elif defined(__arm__) && defined(__ARM_FP)
+    // ARMv7 has no vector of doubles: each lane is a VFP register.
+    for (std::size_t i = 0; i < sizeof v / sizeof v[0]; ++i) {
+        double lane = v[i];
+        __asm__("" : "+w"(lane));
+        v[i] = lane;
+    }
+#else
+    __asm__("" : "+m"(v));
+#endif
+    return v;
+}
+
+template <class V>
+__attribute__((always_inline)) inline V load(const void* column, std::size_t k)
+{
+    V v;
+    __builtin_memcpy(&v, static_cast<const unsigned char*>(column) + k * 8, sizeof v);
+    return v;
+}
+
+template <class V>
+__attribute__((always_inline)) inline void store(void* column, std::size_t k, V v)
+{
+    __builtin_memcpy(static_cast<unsigned char*>(column) + k * 8, &v, sizeof v);
+}
+
+// Every lane x, copied bit for bit (no arithmetic, which would turn -0 into
+// +0 or flush a subnormal).
+template <class V, class T>
+__attribute__((always_inline)) inline V splat(T x)
+{
+    V v{};
+    for (std::size_t i = 0; i < sizeof v / sizeof x; ++i) {
+        v[i] = x;
+    }
+    return v;
+}
+
+// All bits of each lane set from its sign bit.
+template <class U>
+__attribute__((always_inline)) inline U spread_sign(U v)
+{
+    using I = decltype(v < v);
+    // cppcheck reads the vector of 64-bit lanes as an int.
+    // cppcheck-suppress shiftTooManyBits
+    return reinterpret_cast<U>(reinterpret_cast<I>(v) >> 63);
+}
+
+// Each lane of if_clear, or of if_set where the mask's lane is set: bits
+// only.
+template <class U>
+__attribute__((always_inline)) inline U select(U mask, U if_set, U if_clear)
+{
+#if defined(__AVX__)
+    if constexpr (sizeof(U) == 32) {
+        return reinterpret_cast<U>(_mm256_blendv_pd(reinterpret_cast<__m256d>(if_clear),
+                                                    reinterpret_cast<__m256d>(if_set),
+                                                    reinterpret_cast<__m256d>(mask)));
+    }
+#endif
+    return (mask & if_set) | (~mask & if_clear);
+}
+
+// Bit i of the result is the sign bit of lane i.
+template <class U>
+__attribute__((always_inline)) inline unsigned sign_bits(U v)
+{
+#if defined(__AVX512F__)
+    if constexpr (sizeof(U) == 64) {
+        return _mm512_cmplt_epi64_mask(reinterpret_cast<__m512i>(v), _mm512_setzero_si512());
+    }
+#endif
+#if defined(__AVX__)
+    if constexpr (sizeof(U) == 32) {
+        return static_cast<unsigned>(_mm256_movemask_pd(reinterpret_cast<__m256d>(v)));
+    }
+#endif
+#if defined(__SSE2__)
+    if constexpr (sizeof(U) == 16) {
+        return static_cast<unsigned>(_mm_movemask_pd(reinterpret_cast<__m128d>(v)));
+    }
+#endif
+    unsigned bits = 0;
+    for (std::size_t i = 0; i < sizeof v / 8; ++i) {
+        bits |= static_cast<unsigned>(v[i] >> 63) << i;
+    }
+    return bits;
+}
+
+// Whether b moves, as a full mask: the class of y is negative for a NaN (a
+// magnitude above infinity's) and for a set sign bit with a magnitude
+// other than zero, and b moves when that differs from the class at a. Both
+// tests are taken in the sign bit: infinity - magnitude is negative for a
+// NaN, and magnitude - 1 only for a zero.
+template <class U>
+__attribute__((always_inline)) inline U moves_b(U y, U left)
+{
+    const U magnitude = y << 1 >> 1;
+    const U nan = splat<U>(biseccion_detail::infinity_bits) - magnitude;
+    const U below_zero = ~(magnitude - 1) & y;
+    return spread_sign(nan | below_zero) ^ left;
+}
+
+// The doubles' bits at places: the magnitude, negated back for a negative
+// place, under the sign bit.
+template <class U>
+__attribute__((always_inline)) inline U double_at(U place)
+{
+    const U negative = spread_sign(place);
+    const U magnitude = (place ^ negative) - negative;
+    return magnitude | (negative & biseccion_detail::sign_bit);
+}
+
+// The smaller of two magnitudes, neither NaN: the second when they are
+// equal, which then has the same bits.
+template <class F, class U>
+__attribute__((always_inline)) inline F smaller(F x, F y)
+{
+#if defined(__AVX__)
+    if constexpr (sizeof(F) == 32) {
+        return reinterpret_cast<F>(
+            _mm256_min_pd(reinterpret_cast<__m256d>(x), reinterpret_cast<__m256d>(y)));
+    }
+#endif
+#if defined(__SSE2__)
+    if constexpr (sizeof(F) == 16) {
+        return reinterpret_cast<F>(
+            _mm_min_pd(reinterpret_cast<__m128d>(x), reinterpret_cast<__m128d>(y)));
+    }
+#endif
+    return reinterpret_cast<F>(
+        select(reinterpret_cast<U>(x < y), reinterpret_cast<U>(x), reinterpret_cast<U>(y)));
+}
+
+// The bound of a two-part rule at the ends a < b, as bound_at computes it:
+// absolute + relative * min(|a|, |b|) where the ends are non-zero and of
+// one sign, absolute otherwise, the product rounded before the sum. The
+// ends are of one sign when the sign bit of a ^ b is clear, and non-zero
+// when that of magnitude - 1 is.
+template <class F, class U>
+__attribute__((always_inline)) inline F two_part_bound(F a, F b, F absolute, F relative)
+{
+    const U bits_a = reinterpret_cast<U>(a);
+    const U bits_b = reinterpret_cast<U>(b);
+    const U sign = splat<U>(biseccion_detail::sign_bit);
+    const U one = splat<U>(std::uint64_t{1});
+    const U magnitude_a = bits_a & ~sign;
+    const U magnitude_b = bits_b & ~sign;
+    const U absolute_only =
+        spread_sign((bits_a ^ bits_b) | (magnitude_a - one) | (magnitude_b - one));
+    const F least =
+        smaller<F, U>(reinterpret_cast<F>(magnitude_a), reinterpret_cast<F>(magnitude_b));
+    const F product = rounded(relative * rounded(least));
+    const F bound = rounded(absolute + product);
+    return reinterpret_cast<F>(
+        select(absolute_only, reinterpret_cast<U>(absolute), reinterpret_cast<U>(bound)));
+}
+
+// The rule's bounds in every lane.
+template <class F>
+struct bounds {
+    F width_bound;
+    F absolute;
+    F relative;
+};
+
+template <class F>
+__attribute__((always_inline)) inline bounds<F> bounds_of(const stop_rule& rule)
+{
+    return {splat<F>(rule.tolerance_bound), splat<F>(rule.parts.absolute),
+            splat<F>(rule.parts.relative)};
+}
+
+// A set's columns, copied out of it, so that the compiler need not reload
+// them after each store to a column.
+struct columns {
+    double* x;
+    const double* y;
+    const std::uint64_t* left;
+    double* a;
+    double* b;
+    std::int64_t* pa;
+    std::int64_t* pb;
+    std::int64_t* pm;
+};
+
+// The header's loop of halving, for L lanes at k: the halved width falling
+// under the tolerance ends a lane on its last midpoint, a midpoint that
+// rounds onto an end ends it on that midpoint, uncalled. Returns the bits
+// of the lanes that end.
+template <int L, bool TwoPart>
+__attribute__((always_inline)) inline unsigned halve_lanes(const columns& c, std::size_t k,
+                                                           const bounds<typename lanes<L>::f64>& r)
+{
+    using F = typename lanes<L>::f64;
+    using U = typename lanes<L>::u64;
+    const U m = load<U>(c.x, k);
+    const U b_moves = moves_b(load<U>(c.y, k), load<U>(c.left, k));
+    const F a = reinterpret_cast<F>(select(b_moves, load<U>(c.a, k), m));
+    const F b = reinterpret_cast<F>(select(b_moves, m, load<U>(c.b, k)));
+    const F width = rounded(b - a);
+    const F bound = TwoPart ? two_part_bound<F, U>(a, b, r.absolute, r.relative) : r.width_bound;
+    const U narrow = reinterpret_cast<U>(width < bound);
+    const F next = rounded(rounded(width * splat<F>(0.5)) + a);
+    const U outside = reinterpret_cast<U>(next <= a) | reinterpret_cast<U>(next >= b);
+    store(c.a, k, a);
+    store(c.b, k, b);
+    store(c.x, k, next);
+    return sign_bits(narrow | outside);
+}
+
+// The header's loop in the order of the doubles, for L lanes at k: the
+// ends meet as neighbours, or, under a two-part rule, the width between the
+// doubles at their places falls under the bound at them, and the lane ends
+// on its last midpoint.
+template <int L, bool TwoPart>
+__attribute__((always_inline)) inline unsigned place_lanes(const columns& c, std::size_t k,
+                                                           const bounds<typename lanes<L>::f64>& r)
+{
+    using F = typename lanes<L>::f64;
+    using U = typename lanes<L>::u64;
+    const U b_moves = moves_b(load<U>(c.y, k), load<U>(c.left, k));
+    const U m = load<U>(c.pm, k);
+    const U pa = select(b_moves, load<U>(c.pa, k), m);
+    const U pb = select(b_moves, m, load<U>(c.pb, k));
+    // Neighbours when the gap, unsigned, is at most 1: zero but for its
+    // lowest bit.
+    const U gap = pb - pa;
+    U done = reinterpret_cast<U>((gap & ~splat<U>(std::uint64_t{1})) == U{});
+    if constexpr (TwoPart) {
+        const F at_a = reinterpret_cast<F>(double_at(pa));
+        const F at_b = reinterpret_cast<F>(double_at(pb));
+        const F width = rounded(at_b - at_a);
+        const F bound = two_part_bound<F, U>(at_a, at_b, r.absolute, r.relative);
+        done |= reinterpret_cast<U>(width < bound);
+    }
+    const U next = pa + (gap >> 1);
+    store(c.pa, k, pa);
+    store(c.pb, k, pb);
+    store(c.pm, k, next);
+    store(c.x, k, double_at(next));
+    return sign_bits(done);
+}
+
+// L lanes at k + I, and those after them up to the group's end.
+template <int L, bool TwoPart, bool Halve, std::size_t I = 0>
+__attribute__((always_inline)) inline unsigned update_group(const columns& c, std::size_t k,
+                                                            const bounds<typename lanes<L>::f64>& r)
+{
+    unsigned bits =
+        (Halve ? halve_lanes<L, TwoPart>(c, k + I, r) : place_lanes<L, TwoPart>(c, k + I, r)) << I;
+    if constexpr (I + L < group) {
+        bits |= update_group<L, TwoPart, Halve, I + L>(c, k, r);
+    }
+    return bits;
+}
+
+// A pass over the set's groups, in vectors of L lanes. A vector wider than
+// a group covers whole groups while they last, and one of Narrow lanes the
+// last groups, since the columns end at the last group's end.
+template <int L, int Narrow, bool TwoPart, bool Halve>
+bool update(lane_set& s, const stop_rule& rule)
+{
+    const columns c{s.x, s.y, s.left, s.a, s.b, s.pa, s.pb, s.pm};
+    std::uint8_t* const finished = s.finished;
+    const std::size_t groups = (s.count + group - 1) / group;
+    constexpr std::size_t per_vector = L > static_cast<int>(group) ? L / group : 1;
+    unsigned any = 0;
+    std::size_t g = 0;
+    if constexpr (per_vector > 1) {
+        const auto r = bounds_of<typename lanes<L>::f64>(rule);
+        for (; g + per_vector <= groups; g += per_vector) {
+            const unsigned bits = Halve ? halve_lanes<L, TwoPart>(c, g * group, r)
+                                        : place_lanes<L, TwoPart>(c, g * group, r);
+            for (std::size_t i = 0; i < per_vector; ++i) {
+                finished[g + i] = static_cast<std::uint8_t>(bits >> (i * group) & 0xfU);
+            }
+            any |= bits;
+        }
+    }
+    constexpr int tail = per_vector > 1 ? Narrow : L;
+    const auto r = bounds_of<typename lanes<tail>::f64>(rule);
+    for (; g < groups; ++g) {
+        const unsigned bits = update_group<tail, TwoPart, Halve>(c, g * group, r);
+        finished[g] = static_cast<std::uint8_t>(bits);
+        any |= bits;
+    }
+    return any != 0;
+}
+
+template <int L, int Narrow = L>
+bool halve(lane_set& s, const stop_rule& rule)
+{
+    return rule.two_part ? update<L, Narrow, true, true>(s, rule)
+                         : update<L, Narrow, false, true>(s, rule);
+}
+
+template <int L, int Narrow = L>
+bool places(lane_set& s, const stop_rule& rule)
+{
+    return rule.two_part ? update<L, Narrow, true, false>(s, rule)
+                         : update<L, Narrow, false, false>(s, rule);
+}
+
+}  // namespace
+}  // namespace biseccion_kernels
+
+#endif
