@@ -453,14 +453,21 @@ void move_down(const T* from, T* to)
 }
 
 // The columns that a lane carries from one pass to the next, moved as one:
-// y is not among them, since f rewrites it in every pass.
+// y is not among them, since f rewrites it in every pass. Every set has x,
+// lane and left; halving lanes add their ends, the others their places.
+template <std::size_t Lanes>
+void move_shared_columns(lane_set& s, std::size_t from, std::size_t to)
+{
+    move_down<Lanes>(s.x + from, s.x + to);
+    move_down<Lanes>(s.lane + from, s.lane + to);
+    move_down<Lanes>(s.left + from, s.left + to);
+}
+
 struct halving_columns {
     template <std::size_t Lanes>
     static void move(lane_set& s, std::size_t from, std::size_t to)
     {
-        move_down<Lanes>(s.x + from, s.x + to);
-        move_down<Lanes>(s.lane + from, s.lane + to);
-        move_down<Lanes>(s.left + from, s.left + to);
+        move_shared_columns<Lanes>(s, from, to);
         move_down<Lanes>(s.a + from, s.a + to);
         move_down<Lanes>(s.b + from, s.b + to);
     }
@@ -470,9 +477,7 @@ struct places_columns {
     template <std::size_t Lanes>
     static void move(lane_set& s, std::size_t from, std::size_t to)
     {
-        move_down<Lanes>(s.x + from, s.x + to);
-        move_down<Lanes>(s.lane + from, s.lane + to);
-        move_down<Lanes>(s.left + from, s.left + to);
+        move_shared_columns<Lanes>(s, from, to);
         move_down<Lanes>(s.pa + from, s.pa + to);
         move_down<Lanes>(s.pb + from, s.pb + to);
         move_down<Lanes>(s.pm + from, s.pm + to);
