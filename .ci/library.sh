@@ -154,7 +154,9 @@ step_kernel_objects() {
                     fail "$compiler: $object has no wide instruction at all"
                 ;;
             *)
-                if objdump -d "$object" | grep -E '%[yz]mm'; then
+                # Every AVX instruction, on any register, is VEX- or
+                # EVEX-encoded, and its mnemonic starts with a v.
+                if objdump -d "$object" | grep -E $'\tv[a-z]'; then
                     fail "$compiler: $object, built for the baseline, has AVX instructions"
                 fi
                 ;;
