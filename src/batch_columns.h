@@ -264,9 +264,9 @@ struct columns {
 };
 
 // The header's loop of halving, for L lanes at k: the halved width falling
-// under the tolerance ends a lane on its last midpoint, a midpoint that
-// rounds onto an end ends it on that midpoint, uncalled. Returns the bits
-// of the lanes that end.
+// under the tolerance ends a lane on its last midpoint, which stays in x,
+// and a midpoint that rounds onto an end ends it on that midpoint, uncalled.
+// Returns the bits of the lanes that end.
 template <int L, bool TwoPart>
 __attribute__((always_inline)) inline unsigned halve_lanes(const columns& c, std::size_t k,
                                                            const bounds<typename lanes<L>::f64>& r)
@@ -284,14 +284,14 @@ __attribute__((always_inline)) inline unsigned halve_lanes(const columns& c, std
     const U outside = reinterpret_cast<U>(next <= a) | reinterpret_cast<U>(next >= b);
     store(c.a, k, a);
     store(c.b, k, b);
-    store(c.x, k, next);
+    store(c.x, k, select(narrow, m, reinterpret_cast<U>(next)));
     return sign_bits(narrow | outside);
 }
 
 // The header's loop in the order of the doubles, for L lanes at k: the
 // ends meet as neighbours, or, under a two-part rule, the width between the
 // doubles at their places falls under the bound at them, and the lane ends
-// on its last midpoint.
+// on its last midpoint, which stays in x.
 template <int L, bool TwoPart>
 __attribute__((always_inline)) inline unsigned place_lanes(const columns& c, std::size_t k,
                                                            const bounds<typename lanes<L>::f64>& r)
@@ -317,7 +317,7 @@ __attribute__((always_inline)) inline unsigned place_lanes(const columns& c, std
     store(c.pa, k, pa);
     store(c.pb, k, pb);
     store(c.pm, k, next);
-    store(c.x, k, double_at(next));
+    store(c.x, k, select(done, load<U>(c.x, k), double_at(next)));
     return sign_bits(done);
 }
 

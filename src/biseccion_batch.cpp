@@ -102,10 +102,10 @@ bool takes_places(const stop_rule& rule, double a, double b)
 }
 
 // The header's loop of halving, one pass of each lane: the halved width
-// falling under the tolerance ends the lane on its last midpoint, a
-// midpoint that rounds onto an end ends it on that midpoint, uncalled. The
-// next midpoint is computed either way, and the ends chosen by value, so
-// that no branch depends on the lane's data. Whole groups are updated,
+// falling under the tolerance ends the lane on its last midpoint, which
+// stays in x, a midpoint that rounds onto an end ends it on that midpoint,
+// uncalled. The next midpoint is computed either way, and the ends chosen
+// by value, so that no branch depends on the lane's data. Whole groups are updated,
 // padding included, with their bits gathered before one store.
 bool halve_scalar(lane_set& s, const stop_rule& rule)
 {
@@ -121,8 +121,9 @@ bool halve_scalar(lane_set& s, const stop_rule& rule)
             s.b[k] = b;
             const double width = width_of(a, b);
             const double next = half_width_above(a, width);
-            s.x[k] = next;
-            const bool done = (static_cast<unsigned>(narrow(rule, width, a, b)) |
+            const bool narrow_lane = narrow(rule, width, a, b);
+            s.x[k] = pick(narrow_lane, m, next);
+            const bool done = (static_cast<unsigned>(narrow_lane) |
                                static_cast<unsigned>(!strictly_inside(a, next, b))) != 0U;
             bits |= static_cast<unsigned>(done && k < s.count) << (k - base);
         }
@@ -143,7 +144,7 @@ bool narrow_at_places(const stop_rule& rule, std::int64_t pa, std::int64_t pb)
 
 // The header's loop in the order of the doubles: the ends meet as
 // neighbours, or the bracket is narrow under a two-part rule, and the lane
-// ends on its last midpoint. The ends that the rule measures are the
+// ends on its last midpoint, which stays in x. The ends that the rule measures are the
 // doubles at the places: a zero given as -0 gives the width and the bound
 // of +0.
 bool places_scalar(lane_set& s, const stop_rule& rule)
@@ -157,10 +158,10 @@ bool places_scalar(lane_set& s, const stop_rule& rule)
             const std::int64_t pb = moves_b ? s.pm[k] : s.pb[k];
             s.pa[k] = pa;
             s.pb[k] = pb;
-            s.pm[k] = halfway_place(pa, pb);
-            s.x[k] = double_at(s.pm[k]);
             const bool done =
                 places_between(pa, pb) <= 1 || (rule.two_part && narrow_at_places(rule, pa, pb));
+            s.pm[k] = halfway_place(pa, pb);
+            s.x[k] = pick(done, s.x[k], double_at(s.pm[k]));
             bits |= static_cast<unsigned>(done && k < s.count) << (k - base);
         }
         s.finished[base / group] = static_cast<std::uint8_t>(bits);
@@ -407,31 +408,31 @@ struct batch_call {
     void solve_chunk(workspace& w, std::size_t first, std::size_t count) const;
 };
 
-// Ends a halving lane. Its root is its last midpoint when the width fell
-// under the tolerance, which is the end that moved onto it, or else the
-// next midpoint in x, which rounded onto an end and was not called. b has
-// moved exactly when it differs from the b given, since every midpoint it
-// moved onto lay strictly inside.
+// Ends a halving lane. Its root is in x: its last midpoint, which is the
+// end that moved onto it, when the width fell under the tolerance, or else
+// the next midpoint, which rounded onto an end (or, in a process that
+// flushes subnormals, beyond one) and was not called. b has moved exactly
+// when it differs from the b given, since every midpoint it moved onto lay
+// strictly inside.
 void finish_halving(const batch_call& call, const lane_set& s, std::size_t k)
 {
     const std::size_t lane = s.lane[k];
     const double a = s.a[k];
     const double b = s.b[k];
-    const bool narrow_lane = narrow(call.rule, width_of(a, b), a, b);
-    const double root = pick(narrow_lane, pick(moved_b(s, k), b, a), onto_bracket(a, s.x[k], b));
+    const double root = onto_bracket(a, s.x[k], b);
     call.finish(lane, root, [&] {
         const bool seen = bits_of(b) != bits_of(call.b[lane]);
         return solve_state{a, b, s.left[k] == 0, seen, 1 + s.passes};
     });
 }
 
-// Ends a lane in the order of the doubles on its last midpoint, the end
-// that moved onto it. An end that never moved is the double given (-0
-// stays -0); one that did is the double at its place.
+// Ends a lane in the order of the doubles on its last midpoint, in x. An
+// end that never moved is the double given (-0 stays -0); one that did is
+// the double at its place.
 void finish_places(const batch_call& call, const lane_set& s, std::size_t k)
 {
     const std::size_t lane = s.lane[k];
-    const double root = pick(moved_b(s, k), double_at(s.pb[k]), double_at(s.pa[k]));
+    const double root = s.x[k];
     call.finish(lane, root, [&] {
         const double a0 = call.a[lane];
         const double b0 = call.b[lane];
