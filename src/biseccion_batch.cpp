@@ -295,13 +295,35 @@ void pad(lane_set& s, std::size_t any_lane)
     }
 }
 
+// Calls of up to this many lanes keep their columns on the stack: for them
+// an allocation would cost a share of the call that one can measure.
+constexpr std::size_t lanes_on_the_stack = 16;
+
 // The lanes of one chunk: the call at a, then the three kinds of running
-// lanes. All columns lie in one block per call.
+// lanes. All columns lie in one block per call, allocated for the call, or
+// given by it.
 class workspace {
 public:
+    // The block's size: the columns of 8-byte elements, whose capacity of a
+    // multiple of 4 ends each on 32 bytes, and the two columns of bits, each
+    // rounded up to 32 bytes.
+    static constexpr std::size_t bytes(std::size_t capacity)
+    {
+        return (columns * sizeof(double) + 2 * sizeof(std::uint8_t)) * capacity + std::size_t{64};
+    }
+
+    // A workspace for up to `lanes` lanes in a block of its own.
     explicit workspace(std::size_t lanes)
-        : capacity_(padded(lanes)),
-          block_(static_cast<unsigned char*>(::operator new(bytes(capacity_), alignment)))
+        : workspace(lanes,
+                    static_cast<unsigned char*>(::operator new(bytes(padded(lanes)), alignment)),
+                    true)
+    {
+    }
+
+    // A workspace for up to `lanes` lanes in `block`, 32-byte aligned and of
+    // bytes(padded(lanes)) bytes, which it frees when it owns it.
+    workspace(std::size_t lanes, unsigned char* block, bool owned = false)
+        : capacity_(padded(lanes)), block_(block, release{owned})
     {
         start = set();
         halving = set();
@@ -327,14 +349,6 @@ private:
     // x, y, lane and left for each of the four sets; a and b; pa, pb, pm.
     static constexpr std::size_t columns = 4 * 4 + 2 + 3;
 
-    // The block's size: the columns of 8-byte elements, whose capacity of a
-    // multiple of 4 ends each on 32 bytes, and the two columns of bits, each
-    // rounded up to 32 bytes.
-    static std::size_t bytes(std::size_t capacity)
-    {
-        return (columns * sizeof(double) + 2 * sizeof(std::uint8_t)) * capacity + std::size_t{64};
-    }
-
     // The next column of T, one element for each `per` lanes, 32-byte
     // aligned: the capacity is a multiple of 4, so a column of doubles ends
     // on a 32-byte boundary.
@@ -358,11 +372,20 @@ private:
         return s;
     }
 
-    struct release {
+    // Frees the block that the workspace allocated, and no other.
+    class release {
+    public:
+        explicit release(bool owned) : owned_(owned) {}
+
         void operator()(unsigned char* p) const
         {
-            ::operator delete(p, alignment);
+            if (owned_) {
+                ::operator delete(p, alignment);
+            }
         }
+
+    private:
+        bool owned_;
     };
     static constexpr std::align_val_t alignment{32};
     std::size_t capacity_;
@@ -645,6 +668,15 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
 void solve_chunks(const batch_call& call, std::size_t n)
 {
     if (n == 0) {
+        return;
+    }
+    if (n <= lanes_on_the_stack) {
+        // Raw storage, as the allocated block is: each column is written
+        // before it is read.
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
+        alignas(32) std::array<unsigned char, workspace::bytes(lanes_on_the_stack)> block;
+        workspace w(n, block.data());
+        call.solve_chunk(w, 0, n);
         return;
     }
     workspace w(std::min(n, chunk));
