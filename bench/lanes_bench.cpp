@@ -246,10 +246,14 @@ __attribute__((target("avx2"))) void cubic_block_avx2(const Cubic& p, const doub
                                                       std::size_t m, double* y)
 {
     const Coefficients4 q = broadcast(p);
-    const auto* ids = static_cast<const __m256i*>(lane);
+    const auto* ids = static_cast<const std::size_t*>(lane);
     for (std::size_t j = 0; j < m; j += 4) {
-        const __m256i id = _mm256_loadu_si256(ids + j / 4);
-        const __m256d constant = _mm256_i64gather_pd(c, id, 8);
+        const std::size_t first = ids[j];
+        const __m256d constant =
+            j + 4 <= m && ids[j + 3] == first + 3
+                ? _mm256_loadu_pd(c + first)
+                : _mm256_i64gather_pd(
+                      c, _mm256_loadu_si256(static_cast<const __m256i*>(lane) + j / 4), 8);
         _mm256_store_pd(y + j, cubic4(q, _mm256_load_pd(x + j), constant));
     }
     _mm256_zeroupper();
