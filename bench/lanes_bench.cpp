@@ -237,9 +237,12 @@ __attribute__((target("avx2"))) inline __m256d cubic4(const Coefficients4& p, __
     return _mm256_add_pd(_mm256_mul_pd(middle, x), c);
 }
 
-// A block f written by hand: four lanes at a time over the padded arrays,
-// each lane's constant gathered through its id. x and y are aligned to 32
-// bytes; lane need not be.
+// A block f written by hand: four lanes at a time over the padded arrays.
+// Where a group's four lanes are consecutive, as the solver's increasing
+// order makes most groups until many lanes have ended, their constants are
+// loaded as one vector; elsewhere each is gathered through its id, and so
+// in the last group of a call that ends within it, whose padding may hold
+// any lanes. x and y are aligned to 32 bytes; lane need not be.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): f's block call, after the constants
 __attribute__((target("avx2"))) void cubic_block_avx2(const Cubic& p, const double* c,
                                                       const double* x, const void* lane,
