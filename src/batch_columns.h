@@ -334,12 +334,13 @@ __attribute__((always_inline)) inline unsigned update_group(const columns& c, st
     return bits;
 }
 
-// The bits of group g's slots that hold running lanes of a set of `count`:
-// the padding of a last group, copies of lanes that ran or zeros, would
-// otherwise end on every pass and wake the driver's retirement for nothing.
-__attribute__((always_inline)) inline unsigned running_bits(std::size_t count, std::size_t g)
+// The bits of the slots that hold running lanes in the last group of a set
+// of `count`, which ends within it: its padding, copies of lanes that ran or
+// zeros, would otherwise end on every pass and wake the driver's retirement
+// for nothing.
+__attribute__((always_inline)) inline unsigned running_bits(std::size_t count)
 {
-    return g < count / group ? 0xfU : (1U << (count % group)) - 1U;
+    return (1U << (count % group)) - 1U;
 }
 
 // A pass over the set's groups, in vectors of L lanes. A vector wider than
@@ -350,8 +351,10 @@ bool update(lane_set& s, const stop_rule& rule)
 {
     const columns c{s.x, s.y, s.left, s.a, s.b, s.pa, s.pb, s.pm};
     std::uint8_t* const finished = s.finished;
-    const std::size_t groups = (s.count + group - 1) / group;
-    const std::size_t whole_groups = s.count / group;
+    // The count, read once: the stores of bits below may alias s.
+    const std::size_t count = s.count;
+    const std::size_t groups = (count + group - 1) / group;
+    const std::size_t whole_groups = count / group;
     constexpr std::size_t per_vector = L > static_cast<int>(group) ? L / group : 1;
     unsigned any = 0;
     std::size_t g = 0;
@@ -368,9 +371,14 @@ bool update(lane_set& s, const stop_rule& rule)
     }
     constexpr int tail = per_vector > 1 ? Narrow : L;
     const auto r = bounds_of<typename lanes<tail>::f64>(rule);
-    for (; g < groups; ++g) {
+    for (; g < whole_groups; ++g) {
+        const unsigned bits = update_group<tail, TwoPart, Halve>(c, g * group, r);
+        finished[g] = static_cast<std::uint8_t>(bits);
+        any |= bits;
+    }
+    if (g < groups) {
         const unsigned bits =
-            update_group<tail, TwoPart, Halve>(c, g * group, r) & running_bits(s.count, g);
+            update_group<tail, TwoPart, Halve>(c, g * group, r) & running_bits(count);
         finished[g] = static_cast<std::uint8_t>(bits);
         any |= bits;
     }
