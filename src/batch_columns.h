@@ -338,7 +338,7 @@ __attribute__((always_inline)) inline unsigned update_group(const columns& c, st
 // of `count`, which ends within it: its padding, copies of lanes that ran or
 // zeros, would otherwise end on every pass and wake the driver's retirement
 // for nothing.
-__attribute__((always_inline)) inline unsigned running_bits(std::size_t count)
+__attribute__((always_inline)) inline unsigned last_group_bits(std::size_t count)
 {
     return (1U << (count % group)) - 1U;
 }
@@ -378,7 +378,7 @@ bool update(lane_set& s, const stop_rule& rule)
     }
     if (g < groups) {
         const unsigned bits =
-            update_group<tail, TwoPart, Halve>(c, g * group, r) & running_bits(count);
+            update_group<tail, TwoPart, Halve>(c, g * group, r) & last_group_bits(count);
         finished[g] = static_cast<std::uint8_t>(bits);
         any |= bits;
     }

@@ -55,11 +55,11 @@ struct stop_rule {
 
 // The update of one pass, given y = f(x): which end moves onto x, then the
 // next midpoint into x, and a bit in `finished` for each lane that ends.
-// Each returns whether any lane did. A lane that ends keeps in y the value
-// that told which end moved, and in x its root: its last midpoint where the
-// rule or the order of the doubles ended it, or else the next midpoint,
-// which fell onto an end (or, where the processor flushes subnormals,
-// beyond one, so that the driver puts it back onto that end). They read and
+// Each returns whether any lane did. A lane that ends keeps in x its root:
+// its last midpoint where the rule or the order of the doubles ended it, or
+// else the next midpoint, which fell onto an end (or, where the processor
+// flushes subnormals, beyond one, so that the driver puts it back onto that
+// end). They read and
 // write whole groups, padding included, but set no bit for the padding, so
 // that a pass in which no running lane ends returns false.
 struct kernels {

@@ -59,7 +59,7 @@ using biseccion_kernels::stop_rule;
 // Lanes solved at a time: their columns stay in the caches.
 constexpr std::size_t chunk = 1024;
 
-std::size_t padded(std::size_t m)
+constexpr std::size_t padded(std::size_t m)
 {
     return (m + group - 1) / group * group;
 }
@@ -71,8 +71,9 @@ std::uint64_t left_column(double fa)
     return non_negative(fa) ? 0 : ~std::uint64_t{0};
 }
 
-// when ? x : y by masks rather than a branch: which end moved is as good as
-// random, and a mispredicted branch costs more than the finish itself.
+// when ? x : y by masks rather than a branch, so that no branch of the
+// column updates depends on a lane's data: which end moved is as good as
+// random.
 double pick(bool when, double x, double y)
 {
     const std::uint64_t mask = std::uint64_t{0} - static_cast<std::uint64_t>(when);
@@ -103,14 +104,16 @@ bool takes_places(const stop_rule& rule, double a, double b)
 
 // The header's loop of halving, one pass of each lane: the halved width
 // falling under the tolerance ends the lane on its last midpoint, which
-// stays in x, a midpoint that rounds onto an end ends it on that midpoint,
-// uncalled. The next midpoint is computed either way, and the ends chosen
-// by value, so that no branch depends on the lane's data. Whole groups are updated,
+// stays in x, and a midpoint that rounds onto an end ends it on that
+// midpoint, uncalled. The next midpoint is computed either way, and the
+// ends chosen by value, so that no branch depends on the lane's data. Whole groups are updated,
 // padding included, with their bits gathered before one store.
 bool halve_scalar(lane_set& s, const stop_rule& rule)
 {
+    // The count, read once: the stores of bits below may alias s.
+    const std::size_t count = s.count;
     unsigned any = 0;
-    for (std::size_t base = 0; base < s.count; base += group) {
+    for (std::size_t base = 0; base < count; base += group) {
         unsigned bits = 0;
         for (std::size_t k = base; k < base + group; ++k) {
             const double m = s.x[k];
@@ -125,7 +128,7 @@ bool halve_scalar(lane_set& s, const stop_rule& rule)
             s.x[k] = pick(narrow_lane, m, next);
             const bool done = (static_cast<unsigned>(narrow_lane) |
                                static_cast<unsigned>(!strictly_inside(a, next, b))) != 0U;
-            bits |= static_cast<unsigned>(done && k < s.count) << (k - base);
+            bits |= static_cast<unsigned>(done && k < count) << (k - base);
         }
         s.finished[base / group] = static_cast<std::uint8_t>(bits);
         any |= bits;
@@ -149,8 +152,9 @@ bool narrow_at_places(const stop_rule& rule, std::int64_t pa, std::int64_t pb)
 // of +0.
 bool places_scalar(lane_set& s, const stop_rule& rule)
 {
+    const std::size_t count = s.count;
     unsigned any = 0;
-    for (std::size_t base = 0; base < s.count; base += group) {
+    for (std::size_t base = 0; base < count; base += group) {
         unsigned bits = 0;
         for (std::size_t k = base; k < base + group; ++k) {
             const bool moves_b = moved_b(s, k);
@@ -162,7 +166,7 @@ bool places_scalar(lane_set& s, const stop_rule& rule)
                 places_between(pa, pb) <= 1 || (rule.two_part && narrow_at_places(rule, pa, pb));
             s.pm[k] = halfway_place(pa, pb);
             s.x[k] = pick(done, s.x[k], double_at(s.pm[k]));
-            bits |= static_cast<unsigned>(done && k < s.count) << (k - base);
+            bits |= static_cast<unsigned>(done && k < count) << (k - base);
         }
         s.finished[base / group] = static_cast<std::uint8_t>(bits);
         any |= bits;
@@ -300,30 +304,24 @@ void pad(lane_set& s, std::size_t any_lane)
 constexpr std::size_t lanes_on_the_stack = 16;
 
 // The lanes of one chunk: the call at a, then the three kinds of running
-// lanes. All columns lie in one block per call, allocated for the call, or
-// given by it.
+// lanes. All columns lie in one block, which the workspace borrows.
 class workspace {
 public:
-    // The block's size: the columns of 8-byte elements, whose capacity of a
-    // multiple of 4 ends each on 32 bytes, and the two columns of bits, each
-    // rounded up to 32 bytes.
-    static constexpr std::size_t bytes(std::size_t capacity)
+    // The size of the block for up to `lanes` lanes: the columns of 8-byte
+    // elements, whose capacity of a multiple of 4 ends each on 32 bytes, and
+    // the two columns of bits, each within its own 32-byte multiple.
+    static constexpr std::size_t bytes(std::size_t lanes)
     {
-        return (columns * sizeof(double) + 2 * sizeof(std::uint8_t)) * capacity + std::size_t{64};
+        return (columns * sizeof(double) + 2 * sizeof(std::uint8_t)) * padded(lanes) +
+               std::size_t{64};
     }
 
-    // A workspace for up to `lanes` lanes in a block of its own.
-    explicit workspace(std::size_t lanes)
-        : workspace(lanes,
-                    static_cast<unsigned char*>(::operator new(bytes(padded(lanes)), alignment)),
-                    true)
-    {
-    }
+    // The alignment of the block.
+    static constexpr std::size_t alignment = 32;
 
-    // A workspace for up to `lanes` lanes in `block`, 32-byte aligned and of
-    // bytes(padded(lanes)) bytes, which it frees when it owns it.
-    workspace(std::size_t lanes, unsigned char* block, bool owned = false)
-        : capacity_(padded(lanes)), block_(block, release{owned})
+    // A workspace for up to `lanes` lanes in `block`, aligned and of
+    // bytes(lanes) bytes at least, which outlives it.
+    workspace(std::size_t lanes, unsigned char* block) : capacity_(padded(lanes)), block_(block)
     {
         start = set();
         halving = set();
@@ -355,7 +353,7 @@ private:
     template <class T>
     T* column(std::size_t per = 1)
     {
-        unsigned char* start_of_column = block_.get() + used_;
+        unsigned char* start_of_column = block_ + used_;
         used_ += (sizeof(T) * capacity_ / per + 31) / 32 * 32;
         // The block is raw storage for the columns' elements.
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
@@ -372,25 +370,18 @@ private:
         return s;
     }
 
-    // Frees the block that the workspace allocated, and no other.
-    class release {
-    public:
-        explicit release(bool owned) : owned_(owned) {}
-
-        void operator()(unsigned char* p) const
-        {
-            if (owned_) {
-                ::operator delete(p, alignment);
-            }
-        }
-
-    private:
-        bool owned_;
-    };
-    static constexpr std::align_val_t alignment{32};
     std::size_t capacity_;
-    std::unique_ptr<unsigned char, release> block_;
+    unsigned char* block_;
     std::size_t used_ = 0;
+};
+
+// A workspace's block on the heap, freed with the alignment it was
+// allocated with.
+struct heap_block {
+    void operator()(unsigned char* p) const
+    {
+        ::operator delete (p, std::align_val_t{workspace::alignment});
+    }
 };
 
 // NOLINTBEGIN(misc-non-private-member-variables-in-classes): the call's arguments
@@ -431,12 +422,13 @@ struct batch_call {
     void solve_chunk(workspace& w, std::size_t first, std::size_t count) const;
 };
 
-// Ends a halving lane. Its root is in x: its last midpoint, which is the
-// end that moved onto it, when the width fell under the tolerance, or else
-// the next midpoint, which rounded onto an end (or, in a process that
-// flushes subnormals, beyond one) and was not called. b has moved exactly
-// when it differs from the b given, since every midpoint it moved onto lay
-// strictly inside.
+// Ends a halving lane. Its root is x, put back onto the bracket where it
+// fell beyond an end: the last midpoint, which is the end that moved onto
+// it and which onto_bracket keeps, when the width fell under the tolerance
+// or the two-part bound; or else the next midpoint, which rounded onto an
+// end (or, in a process that flushes subnormals, beyond one) and was not
+// called. b has moved exactly when it differs from the b given, since every
+// midpoint it moved onto lay strictly inside.
 void finish_halving(const batch_call& call, const lane_set& s, std::size_t k)
 {
     const std::size_t lane = s.lane[k];
@@ -671,15 +663,19 @@ void solve_chunks(const batch_call& call, std::size_t n)
         return;
     }
     if (n <= lanes_on_the_stack) {
-        // Raw storage, as the allocated block is: each column is written
+        // Raw storage, as the heap's block is: each column is written
         // before it is read.
+        using stack_block = std::array<unsigned char, workspace::bytes(lanes_on_the_stack)>;
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
-        alignas(32) std::array<unsigned char, workspace::bytes(lanes_on_the_stack)> block;
+        alignas(workspace::alignment) stack_block block;
         workspace w(n, block.data());
         call.solve_chunk(w, 0, n);
         return;
     }
-    workspace w(std::min(n, chunk));
+    const std::size_t lanes = std::min(n, chunk);
+    const std::unique_ptr<unsigned char, heap_block> block(static_cast<unsigned char*>(
+        ::operator new (workspace::bytes(lanes), std::align_val_t{workspace::alignment})));
+    workspace w(lanes, block.get());
     for (std::size_t first = 0; first < n; first += chunk) {
         call.solve_chunk(w, first, std::min(chunk, n - first));
     }

@@ -326,12 +326,13 @@ INSTANTIATE_TEST_SUITE_P(
                     biseccion_tolerance{1e-9, -0.0}, biseccion_tolerance{not_a_number, 1e-12},
                     biseccion_tolerance{1e-9, -1e-12}, biseccion_tolerance{1e-9, not_a_number}));
 
-// Sizes around the vector widths and the chunk of 1,024 lanes solved at a
-// time, with lanes of every kind.
+// Sizes around the vector widths, the 16 lanes whose columns stay on the
+// stack and the chunk of 1,024 lanes solved at a time, with lanes of every
+// kind.
 TEST(Batch, EverySizeGivesEachLaneItsSingleSolve)
 {
     const std::vector<Lane> edges = edge_lanes();
-    for (const std::size_t n : {1, 2, 3, 4, 5, 7, 8, 9, 17, 1023, 1024, 1025, 2100}) {
+    for (const std::size_t n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 1023, 1024, 1025, 2100}) {
         for (const double tolerance : {1e-9, 0.0}) {
             SCOPED_TRACE("n = " + std::to_string(n) + ", tolerance " + std::to_string(tolerance));
             std::vector<Lane> lanes = fresh_lanes(n, static_cast<unsigned>(n));
