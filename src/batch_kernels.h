@@ -59,9 +59,9 @@ struct stop_rule {
 // its last midpoint where the rule or the order of the doubles ended it, or
 // else the next midpoint, which fell onto an end (or, where the processor
 // flushes subnormals, beyond one, so that the driver puts it back onto that
-// end). They read and
-// write whole groups, padding included, but set no bit for the padding, so
-// that a pass in which no running lane ends returns false.
+// end). They read and write whole groups, padding included, but set no bit
+// for the padding, so that a pass in which no running lane ends returns
+// false.
 struct kernels {
     const char* name;
     bool (*halve)(lane_set& s, const stop_rule& rule);

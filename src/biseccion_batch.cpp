@@ -106,8 +106,9 @@ bool takes_places(const stop_rule& rule, double a, double b)
 // falling under the tolerance ends the lane on its last midpoint, which
 // stays in x, and a midpoint that rounds onto an end ends it on that
 // midpoint, uncalled. The next midpoint is computed either way, and the
-// ends chosen by value, so that no branch depends on the lane's data. Whole groups are updated,
-// padding included, with their bits gathered before one store.
+// ends chosen by value, so that no branch depends on the lane's data.
+// Whole groups are updated, padding included, with their bits gathered
+// before one store.
 bool halve_scalar(lane_set& s, const stop_rule& rule)
 {
     // The count, read once: the stores of bits below may alias s.
@@ -147,9 +148,9 @@ bool narrow_at_places(const stop_rule& rule, std::int64_t pa, std::int64_t pb)
 
 // The header's loop in the order of the doubles: the ends meet as
 // neighbours, or the bracket is narrow under a two-part rule, and the lane
-// ends on its last midpoint, which stays in x. The ends that the rule measures are the
-// doubles at the places: a zero given as -0 gives the width and the bound
-// of +0.
+// ends on its last midpoint, which stays in x. The ends that the rule
+// measures are the doubles at the places: a zero given as -0 gives the
+// width and the bound of +0.
 bool places_scalar(lane_set& s, const stop_rule& rule)
 {
     const std::size_t count = s.count;
