@@ -469,24 +469,21 @@ void move_down(const T* from, T* to)
     std::copy(moved.begin(), moved.end(), to);
 }
 
+// Moves `Lanes` lanes of each of the columns given down from `from` to `to`.
+template <std::size_t Lanes, class... T>
+void move_columns(std::size_t from, std::size_t to, T*... column)
+{
+    (move_down<Lanes>(column + from, column + to), ...);
+}
+
 // The columns that a lane carries from one pass to the next, moved as one:
 // y is not among them, since f rewrites it in every pass. Every set has x,
 // lane and left; halving lanes add their ends, the others their places.
-template <std::size_t Lanes>
-void move_shared_columns(lane_set& s, std::size_t from, std::size_t to)
-{
-    move_down<Lanes>(s.x + from, s.x + to);
-    move_down<Lanes>(s.lane + from, s.lane + to);
-    move_down<Lanes>(s.left + from, s.left + to);
-}
-
 struct halving_columns {
     template <std::size_t Lanes>
     static void move(lane_set& s, std::size_t from, std::size_t to)
     {
-        move_shared_columns<Lanes>(s, from, to);
-        move_down<Lanes>(s.a + from, s.a + to);
-        move_down<Lanes>(s.b + from, s.b + to);
+        move_columns<Lanes>(from, to, s.x, s.lane, s.left, s.a, s.b);
     }
 };
 
@@ -494,10 +491,7 @@ struct places_columns {
     template <std::size_t Lanes>
     static void move(lane_set& s, std::size_t from, std::size_t to)
     {
-        move_shared_columns<Lanes>(s, from, to);
-        move_down<Lanes>(s.pa + from, s.pa + to);
-        move_down<Lanes>(s.pb + from, s.pb + to);
-        move_down<Lanes>(s.pm + from, s.pm + to);
+        move_columns<Lanes>(from, to, s.x, s.lane, s.left, s.pa, s.pb, s.pm);
     }
 };
 
