@@ -1,8 +1,8 @@
 // The column updates of the batch solver, written once over the compilers'
 // vector types and compiled once per instruction set: each
 // batch_kernels_*.cpp includes this file, in a translation unit built with
-// that set's flags, and names its kernels with column_kernels<L>, for
-// vectors of L lanes. Everything here has internal linkage (see
+// that set's flags, and names its kernel's passes run<L>, for vectors of L
+// lanes. Everything here has internal linkage (see
 // batch_kernels.h).
 //
 // The class of a value of f is taken from its bits, with integer
@@ -21,9 +21,10 @@
 //
 // The operations are those that every target has on 64-bit lanes, or that
 // its compiler lowers well: add, subtract, the bitwise ones, shifts by a
-// constant, and compares of doubles. 64-bit integer compares, which SSE2
-// and ARMv7 NEON lack, are not used. ARMv7 NEON has no double arithmetic at
-// all: there the compiler computes the doubles' lanes one by one on VFP.
+// constant, and compares of doubles; 64-bit integer compares, which SSE2
+// and ARMv7 NEON lack, only where the target has them. ARMv7 NEON has no
+// double arithmetic at all: there the compiler computes the doubles' lanes
+// one by one on VFP.
 
 #ifndef BISECCION_BATCH_COLUMNS_H
 #define BISECCION_BATCH_COLUMNS_H
@@ -168,16 +169,34 @@ __attribute__((always_inline)) inline unsigned sign_bits(U v)
 
 // Whether b moves, as a full mask: the class of y is negative for a NaN (a
 // magnitude above infinity's) and for a set sign bit with a magnitude
-// other than zero, and b moves when that differs from the class at a. Both
-// tests are taken in the sign bit: infinity - magnitude is negative for a
-// NaN, and magnitude - 1 only for a zero.
+// other than zero, and b moves when that differs from the class at a.
+//
+// Where the target compares 64-bit integers (SSE4.2, and so AVX2 and
+// AVX-512; aarch64), y's bits s, as a signed integer, give the class in
+// two compares that run side by side: s > infinity's bits for a NaN of
+// clear sign, and s - 1 < -1 for a set sign with any magnitude but zero
+// (the subtraction wraps -0, the least integer, round to the greatest).
+// Elsewhere both tests are taken in the sign bit, with more steps in a
+// row: infinity - magnitude is negative for a NaN, and magnitude - 1 only
+// for a zero. This is on the path from f's value to the next midpoint, so
+// for a few lanes its steps are most of a pass.
 template <class U>
 __attribute__((always_inline)) inline U moves_b(U y, U left)
 {
+#if defined(__SSE4_2__) || defined(__aarch64__)
+    using I = decltype(y < y);
+    const I s = reinterpret_cast<I>(y);
+    const I infinity = splat<I>(static_cast<std::int64_t>(biseccion_detail::infinity_bits));
+    const I minus_one = splat<I>(std::int64_t{-1});
+    const I nan = s > infinity;
+    const I below_zero = reinterpret_cast<I>(y - 1) < minus_one;
+    return reinterpret_cast<U>(nan | below_zero) ^ left;
+#else
     const U magnitude = y << 1 >> 1;
     const U nan = splat<U>(biseccion_detail::infinity_bits) - magnitude;
     const U below_zero = ~(magnitude - 1) & y;
     return spread_sign(nan | below_zero) ^ left;
+#endif
 }
 
 // The doubles' bits at places: the magnitude, negated back for a negative
@@ -347,7 +366,7 @@ __attribute__((always_inline)) inline unsigned last_group_bits(std::size_t count
 // a group covers groups of running lanes only while they last, and one of
 // Narrow lanes the rest, since the columns end at the last group's end.
 template <int L, int Narrow, bool TwoPart, bool Halve>
-bool update(lane_set& s, const stop_rule& rule)
+__attribute__((always_inline)) inline bool update(lane_set& s, const stop_rule& rule)
 {
     const columns c{s.x, s.y, s.left, s.a, s.b, s.pa, s.pb, s.pm};
     std::uint8_t* const finished = s.finished;
@@ -385,18 +404,17 @@ bool update(lane_set& s, const stop_rule& rule)
     return any != 0;
 }
 
+// The passes of a kernel of vectors of L lanes, the rule's kind chosen once
+// for all of them, so that the updates are inlined into their loop.
 template <int L, int Narrow = L>
-bool halve(lane_set& s, const stop_rule& rule)
+std::size_t run(lane_set& halving, lane_set& places, std::size_t next, const stop_rule& rule,
+                biseccion_detail::batch_function_ref f, const updates& flushing)
 {
-    return rule.two_part ? update<L, Narrow, true, true>(s, rule)
-                         : update<L, Narrow, false, true>(s, rule);
-}
-
-template <int L, int Narrow = L>
-bool places(lane_set& s, const stop_rule& rule)
-{
-    return rule.two_part ? update<L, Narrow, true, false>(s, rule)
-                         : update<L, Narrow, false, false>(s, rule);
+    return rule.two_part
+               ? run_passes<update<L, Narrow, true, true>, update<L, Narrow, true, false>>(
+                     halving, places, next, rule, f, flushing)
+               : run_passes<update<L, Narrow, false, true>, update<L, Narrow, false, false>>(
+                     halving, places, next, rule, f, flushing);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The interface between the batch solver's driver (biseccion_batch.cpp) and
 // its column updates: the columns of running lanes, the stopping rule, and
-// the table of a kernel's two updates. Internal to the library.
+// a kernel's loop of passes. Internal to the library.
 //
 // The vector kernels are one source, batch_columns.h, compiled once per
 // instruction set in a file of its own (batch_kernels_*.cpp) with that set's
@@ -16,6 +16,10 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <xmmintrin.h>
+#endif
 
 namespace biseccion_kernels {
 
@@ -62,11 +66,90 @@ struct stop_rule {
 // end). They read and write whole groups, padding included, but set no bit
 // for the padding, so that a pass in which no running lane ends returns
 // false.
+using update = bool (*)(lane_set& s, const stop_rule& rule);
+
+// The two updates of a kernel: of the halving lanes, and of those in the
+// order of the doubles.
+struct updates {
+    update halve;
+    update places;
+};
+
+// The passes of the running lanes, from the set `next` on (0 for the
+// halving lanes, 1 for those in the order of the doubles), the two sets
+// taking turns and a set without lanes skipped: each pass calls f once on
+// its set's lanes and updates them. Returns the set of the first pass that
+// ended a lane, whose lanes the driver then retires; at least one set must
+// have lanes. A pass made while the processor reads subnormals as zero
+// runs the updates of `flushing` instead.
+using passes = std::size_t (*)(lane_set& halving, lane_set& places, std::size_t next,
+                               const stop_rule& rule, biseccion_detail::batch_function_ref f,
+                               const updates& flushing);
+
+// A kernel: its name, as batch_kernel() gives it, and its passes, which
+// call f and the updates in one loop, so that a pass costs no call but f's.
 struct kernels {
     const char* name;
-    bool (*halve)(lane_set& s, const stop_rule& rule);
-    bool (*places)(lane_set& s, const stop_rule& rule);
+    passes run;
 };
+
+namespace {
+
+// Whether the processor now reads subnormal operands of its arithmetic and
+// compares as zero: denormals-are-zero on x86-64 (bit 6 of MXCSR), and
+// flush-to-zero on ARM (FZ, bit 24 of aarch64's FPCR and of armhf's FPSCR;
+// on aarch64 also FIZ, bit 0, where the processor has it, and zero where it
+// does not). f may set the mode at any call, so it is read after each.
+inline bool reads_subnormals_as_zero()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    return (_mm_getcsr() & 0x40U) != 0;
+#elif defined(__aarch64__) && defined(__GNUC__)
+    std::uint64_t fpcr = 0;
+    __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
+    return (fpcr & (std::uint64_t{1} << 24U | 1U)) != 0;
+#elif defined(__arm__) && defined(__ARM_FP) && defined(__GNUC__)
+    std::uint32_t fpscr = 0;
+    __asm__ volatile("vmrs %0, fpscr" : "=r"(fpscr));
+    return (fpscr & std::uint32_t{1} << 24U) != 0;
+#else
+    return false;
+#endif
+}
+
+// One pass over a set: f's call, then the update, Update or the flushing
+// one. Returns whether a lane ended.
+template <update Update>
+inline bool pass(lane_set& s, const stop_rule& rule, biseccion_detail::batch_function_ref f,
+                 update flushing)
+{
+    f.call(f.object, s.x, s.lane, s.count, s.y);
+    ++s.passes;
+    return reads_subnormals_as_zero() ? flushing(s, rule) : Update(s, rule);
+}
+
+// The passes of a kernel whose updates are Halve and Places, with those
+// updates inlined into the loop.
+template <update Halve, update Places>
+std::size_t run_passes(lane_set& halving, lane_set& places, std::size_t next, const stop_rule& rule,
+                       biseccion_detail::batch_function_ref f, const updates& flushing)
+{
+    if (next != 0) {
+        if (places.count > 0 && pass<Places>(places, rule, f, flushing.places)) {
+            return 1;
+        }
+    }
+    for (;;) {
+        if (halving.count > 0 && pass<Halve>(halving, rule, f, flushing.halve)) {
+            return 0;
+        }
+        if (places.count > 0 && pass<Places>(places, rule, f, flushing.places)) {
+            return 1;
+        }
+    }
+}
+
+}  // namespace
 
 // The vector kernels that this build has, each defined in its own file.
 #if defined(__x86_64__) && defined(__GNUC__)

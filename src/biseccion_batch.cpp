@@ -36,7 +36,6 @@
 #include <new>
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#include <xmmintrin.h>
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define BISECCION_X86_KERNELS 1
 #elif (defined(__aarch64__) || defined(__arm__)) && defined(__GNUC__)
@@ -54,6 +53,7 @@ using namespace biseccion_detail;  // NOLINT(google-build-using-namespace)
 using biseccion_kernels::group;
 using biseccion_kernels::kernels;
 using biseccion_kernels::lane_set;
+using biseccion_kernels::run_passes;
 using biseccion_kernels::stop_rule;
 
 // Lanes solved at a time: their columns stay in the caches.
@@ -175,29 +175,10 @@ bool places_scalar(lane_set& s, const stop_rule& rule)
     return any != 0;
 }
 
-constexpr kernels scalar_kernels{"scalar", halve_scalar, places_scalar};
-
-// Whether the processor now reads subnormal operands of its arithmetic and
-// compares as zero: denormals-are-zero on x86-64 (bit 6 of MXCSR), and
-// flush-to-zero on ARM (FZ, bit 24 of aarch64's FPCR and of armhf's FPSCR;
-// on aarch64 also FIZ, bit 0, where the processor has it, and zero where it
-// does not). f may set the mode at any call, so it is read after each.
-bool reads_subnormals_as_zero()
-{
-#if defined(BISECCION_X86_KERNELS)
-    return (_mm_getcsr() & 0x40U) != 0;
-#elif defined(BISECCION_ARM_KERNELS) && defined(__aarch64__)
-    std::uint64_t fpcr = 0;
-    __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
-    return (fpcr & (std::uint64_t{1} << 24U | 1U)) != 0;
-#elif defined(BISECCION_ARM_KERNELS) && defined(__ARM_FP)
-    std::uint32_t fpscr = 0;
-    __asm__ volatile("vmrs %0, fpscr" : "=r"(fpscr));
-    return (fpscr & std::uint32_t{1} << 24U) != 0;
-#else
-    return false;
-#endif
-}
+// The scalar updates, which also serve a pass of the vector kernels made
+// while the processor reads subnormals as zero.
+constexpr biseccion_kernels::updates scalar_updates{halve_scalar, places_scalar};
+constexpr kernels scalar_kernels{"scalar", run_passes<halve_scalar, places_scalar>};
 
 // The kernels this processor has, from the narrowest to the widest, and
 // whether each may run here.
@@ -266,16 +247,6 @@ const kernels& process_kernels()
 {
     static const kernels& chosen = choose_kernels();
     return chosen;
-}
-
-// The kernels for a pass. The vector code compares widths with bounds, and
-// places halving midpoints between the ends, by the processor's compares,
-// which agree with the places of the doubles in every mode but those that
-// read subnormal operands as zero; a pass made in one of them runs the
-// scalar code.
-const kernels& pass_kernels(const kernels& chosen)
-{
-    return reads_subnormals_as_zero() ? scalar_kernels : chosen;
 }
 
 // Fills the padding of a set that was just filled, up to the next group:
@@ -628,26 +599,22 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
             finish_single_pass(*this, single_pass, k);
         }
     }
-    const kernels& pass = process_kernels();
+    // The vector code compares widths with bounds, and places halving
+    // midpoints between the ends, by the processor's compares, which agree
+    // with the places of the doubles in every mode but those that read
+    // subnormal operands as zero; a pass made in one of them runs the
+    // scalar code.
+    const kernels& kernel = process_kernels();
+    std::size_t next = 0;
     while (halving.count + places.count > 0) {
-        if (halving.count > 0) {
-            evaluate(halving);
-            ++halving.passes;
-            const kernels& kernel = pass_kernels(pass);
-            if (kernel.halve(halving, rule)) {
-                retire<halving_columns>(halving,
-                                        [&](std::size_t k) { finish_halving(*this, halving, k); });
-            }
+        const std::size_t ended = kernel.run(halving, places, next, rule, f, scalar_updates);
+        if (ended == 0) {
+            retire<halving_columns>(halving,
+                                    [&](std::size_t k) { finish_halving(*this, halving, k); });
+        } else {
+            retire<places_columns>(places, [&](std::size_t k) { finish_places(*this, places, k); });
         }
-        if (places.count > 0) {
-            evaluate(places);
-            ++places.passes;
-            const kernels& kernel = pass_kernels(pass);
-            if (kernel.places(places, rule)) {
-                retire<places_columns>(places,
-                                       [&](std::size_t k) { finish_places(*this, places, k); });
-            }
-        }
+        next = 1 - ended;
     }
 }
 
