@@ -375,6 +375,16 @@ __attribute__((always_inline)) inline bool update(lane_set& s, const stop_rule& 
     const std::size_t groups = (count + group - 1) / group;
     const std::size_t whole_groups = count / group;
     constexpr std::size_t per_vector = L > static_cast<int>(group) ? L / group : 1;
+    constexpr int tail = per_vector > 1 ? Narrow : L;
+    if (count <= group) {
+        // One group, the last: a call of a few lanes, or the end of a
+        // larger one, where the loops below would cost much of the pass.
+        const unsigned bits =
+            update_group<tail, TwoPart, Halve>(c, 0, bounds_of<typename lanes<tail>::f64>(rule)) &
+            ((1U << count) - 1U);
+        finished[0] = static_cast<std::uint8_t>(bits);
+        return bits != 0;
+    }
     unsigned any = 0;
     std::size_t g = 0;
     if constexpr (per_vector > 1) {
@@ -388,7 +398,6 @@ __attribute__((always_inline)) inline bool update(lane_set& s, const stop_rule& 
             any |= bits;
         }
     }
-    constexpr int tail = per_vector > 1 ? Narrow : L;
     const auto r = bounds_of<typename lanes<tail>::f64>(rule);
     for (; g < whole_groups; ++g) {
         const unsigned bits = update_group<tail, TwoPart, Halve>(c, g * group, r);
