@@ -31,6 +31,7 @@
 
 #include "batch_kernels.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -425,6 +426,81 @@ std::size_t run(lane_set& halving, lane_set& places, std::size_t next, const sto
                : run_passes<update<L, Narrow, false, true>, update<L, Narrow, false, false>>(
                      halving, places, next, rule, f, flushing);
 }
+
+#if defined(__AVX2__)
+// For each mask of a group's lanes that run on, the 32-bit indices that
+// bring those lanes' 64-bit elements to the front of the group in their
+// order, the others after them.
+using lane_order = std::array<std::int32_t, 2 * group>;
+
+constexpr std::array<lane_order, 16> front_orders()
+{
+    std::array<lane_order, 16> orders{};
+    for (unsigned kept = 0; kept < 16; ++kept) {
+        std::size_t slot = 0;
+        for (const unsigned wanted : {1U, 0U}) {
+            for (unsigned lane = 0; lane < group; ++lane) {
+                if ((kept >> lane & 1U) == wanted) {
+                    orders.at(kept).at(2 * slot) = static_cast<std::int32_t>(2 * lane);
+                    orders.at(kept).at(2 * slot + 1) = static_cast<std::int32_t>(2 * lane + 1);
+                    ++slot;
+                }
+            }
+        }
+    }
+    return orders;
+}
+
+alignas(32) constexpr std::array<lane_order, 16> front_order = front_orders();
+
+// A group of each column given, from slot `from`, with its lanes in `order`,
+// stored from slot `to`, at or below `from`: each group is loaded before it
+// is stored.
+template <class... T>
+__attribute__((always_inline)) inline void move_group(__m256i order, std::size_t from,
+                                                      std::size_t to, T*... column)
+{
+    using U = lanes<4>::u64;
+    const auto one = [&](auto* c) {
+        const __m256i v = reinterpret_cast<__m256i>(load<U>(c, from));
+        store(c, to, reinterpret_cast<U>(_mm256_permutevar8x32_epi32(v, order)));
+    };
+    (one(column), ...);
+}
+
+// The compaction of batch_kernels.h in AVX2, a group at a time: the group's
+// running lanes brought to its front by one permutation of each column,
+// and the whole group stored at the next free slot, which then moves past
+// its running lanes only. The slots of the last group at or above the
+// count do not run on.
+std::size_t close_up(lane_set& s)
+{
+    const std::size_t count = s.count;
+    const std::size_t whole = count / group;
+    const std::size_t groups = (count + group - 1) / group;
+    std::size_t g = 0;
+    while (g < whole && s.finished[g] == 0) {
+        ++g;
+    }
+    std::size_t to = g * group;
+    for (; g < groups; ++g) {
+        unsigned kept = ~static_cast<unsigned>(s.finished[g]) & 0xfU;
+        if (g == whole) {
+            kept &= last_group_bits(count);
+        }
+        const __m256i order = _mm256_load_si256(
+            static_cast<const __m256i*>(static_cast<const void*>(front_order.at(kept).data())));
+        const std::size_t from = g * group;
+        if (s.a != nullptr) {
+            move_group(order, from, to, s.x, s.lane, s.left, s.a, s.b);
+        } else {
+            move_group(order, from, to, s.x, s.lane, s.left, s.pa, s.pb, s.pm);
+        }
+        to += static_cast<std::size_t>(__builtin_popcount(kept));
+    }
+    return to;
+}
+#endif
 
 }  // namespace
 }  // namespace biseccion_kernels

@@ -86,11 +86,22 @@ using passes = std::size_t (*)(lane_set& halving, lane_set& places, std::size_t 
                                const stop_rule& rule, biseccion_detail::batch_function_ref f,
                                const updates& flushing);
 
-// A kernel: its name, as batch_kernel() gives it, and its passes, which
-// call f and the updates in one loop, so that a pass costs no call but f's.
+// Closes up the running lanes of a set in their order, after its finished
+// lanes (their bits set in `finished`) were written out: moves the columns
+// that a lane carries (x, lane and left, with a and b or pa, pb and pm, as
+// the set has them) down over the finished lanes' slots, and returns the
+// count of running lanes. A slot past it still holds some lane's columns,
+// as the padding must. The bits of slots at or above the count are not
+// read.
+using compaction = std::size_t (*)(lane_set& s);
+
+// A kernel: its name, as batch_kernel() gives it, its passes, which call f
+// and the updates in one loop, so that a pass costs no call but f's, and
+// its compaction, or null where the driver's own, lane by lane, serves.
 struct kernels {
     const char* name;
     passes run;
+    compaction close_up;
 };
 
 namespace {

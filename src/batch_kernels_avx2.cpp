@@ -4,5 +4,5 @@
 #include "batch_columns.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
-const biseccion_kernels::kernels biseccion_kernels::avx2_kernels{"avx2", run<4>};
+const biseccion_kernels::kernels biseccion_kernels::avx2_kernels{"avx2", run<4>, close_up};
 #endif

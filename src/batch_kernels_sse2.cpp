@@ -4,5 +4,5 @@
 #include "batch_columns.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
-const biseccion_kernels::kernels biseccion_kernels::sse2_kernels{"sse2", run<2>};
+const biseccion_kernels::kernels biseccion_kernels::sse2_kernels{"sse2", run<2>, nullptr};
 #endif

@@ -178,7 +178,7 @@ bool places_scalar(lane_set& s, const stop_rule& rule)
 // The scalar updates, which also serve a pass of the vector kernels made
 // while the processor reads subnormals as zero.
 constexpr biseccion_kernels::updates scalar_updates{halve_scalar, places_scalar};
-constexpr kernels scalar_kernels{"scalar", run_passes<halve_scalar, places_scalar>};
+constexpr kernels scalar_kernels{"scalar", run_passes<halve_scalar, places_scalar>, nullptr};
 
 // The kernels this processor has, from the narrowest to the widest, and
 // whether each may run here.
@@ -480,19 +480,15 @@ unsigned lowest_lane(unsigned bits)
 #endif
 }
 
-// Ends the lanes of a group whose bits are set, and copies each of its
-// `lanes` lanes down to slot `to`, which moves on past the running ones
-// only: the lanes are copied whatever their bits, so that no branch waits
-// on one. A slot past the count thus holds one lane's columns, as the
-// padding must.
-template <class Columns, class Finish>
+// Copies each of the `lanes` lanes of a group down to slot `to`, which
+// moves on past the running ones only: the lanes are copied whatever their
+// bits, so that no branch waits on one. A slot past the count thus holds
+// one lane's columns, as the padding must.
+template <class Columns>
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a group, then where it goes
-std::size_t close_up(lane_set& s, std::size_t base, std::size_t lanes, unsigned bits,
-                     std::size_t to, Finish& finish)
+std::size_t close_up_group(lane_set& s, std::size_t base, std::size_t lanes, unsigned bits,
+                           std::size_t to)
 {
-    for (unsigned left = bits; left != 0; left &= left - 1U) {
-        finish(base + lowest_lane(left));
-    }
     for (std::size_t i = 0; i < lanes; ++i) {
         Columns::template move<1>(s, base + i, to);
         to += (bits >> i & 1U) ^ 1U;
@@ -500,12 +496,12 @@ std::size_t close_up(lane_set& s, std::size_t base, std::size_t lanes, unsigned 
     return to;
 }
 
-// Ends the finished lanes of a set, and closes up the running ones in
-// their order, in one pass from the first group with a finished lane,
-// where a group of running lanes moves down whole. The bits of lanes at
-// or above the count (padding, or lanes already ended) are not read.
-template <class Columns, class Finish>
-void retire(lane_set& s, Finish finish)
+// Closes up the running lanes of a set in their order, lane by lane, in one
+// pass from the first group with a finished lane, where a group of running
+// lanes moves down whole; returns their count. The bits of lanes at or
+// above the count (padding, or lanes already ended) are not read.
+template <class Columns>
+std::size_t close_up(lane_set& s)
 {
     const std::size_t count = s.count;
     const std::size_t whole = count / group * group;
@@ -521,14 +517,31 @@ void retire(lane_set& s, Finish finish)
             to += group;
             continue;
         }
-        to = close_up<Columns>(s, base, group, bits, to, finish);
+        to = close_up_group<Columns>(s, base, group, bits, to);
     }
     if (whole < count) {
         const std::size_t lanes = count - whole;
         const unsigned bits = s.finished[whole / group] & ((1U << lanes) - 1U);
-        to = close_up<Columns>(s, whole, lanes, bits, to, finish);
+        to = close_up_group<Columns>(s, whole, lanes, bits, to);
     }
-    s.count = to;
+    return to;
+}
+
+// Ends the finished lanes of a set, then closes up the running ones in
+// their order, by the kernel's routine where it has one. The bits of lanes
+// at or above the count are not read.
+template <class Columns, class Finish>
+void retire(lane_set& s, const kernels& kernel, Finish finish)
+{
+    const std::size_t count = s.count;
+    const std::size_t groups = (count + group - 1) / group;
+    for (std::size_t g = 0; g < groups; ++g) {
+        const std::size_t lanes = std::min(group, count - g * group);
+        for (unsigned bits = s.finished[g] & ((1U << lanes) - 1U); bits != 0; bits &= bits - 1U) {
+            finish(g * group + lowest_lane(bits));
+        }
+    }
+    s.count = kernel.close_up != nullptr ? kernel.close_up(s) : close_up<Columns>(s);
 }
 
 // Ends a lane whose first midpoint could not shrink the bracket, on that
@@ -609,10 +622,11 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
     while (halving.count + places.count > 0) {
         const std::size_t ended = kernel.run(halving, places, next, rule, f, scalar_updates);
         if (ended == 0) {
-            retire<halving_columns>(halving,
+            retire<halving_columns>(halving, kernel,
                                     [&](std::size_t k) { finish_halving(*this, halving, k); });
         } else {
-            retire<places_columns>(places, [&](std::size_t k) { finish_places(*this, places, k); });
+            retire<places_columns>(places, kernel,
+                                   [&](std::size_t k) { finish_places(*this, places, k); });
         }
         next = 1 - ended;
     }
