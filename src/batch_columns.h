@@ -210,6 +210,26 @@ __attribute__((always_inline)) inline U double_at(U place)
     return magnitude | (negative & biseccion_detail::sign_bit);
 }
 
+// The places of doubles that are not NaN, from their bits, as place_of
+// gives them: the magnitude, negated where the sign bit is set.
+template <class U>
+__attribute__((always_inline)) inline U place_of(U bits)
+{
+    const U negative = spread_sign(bits);
+    const U magnitude = bits & ~splat<U>(biseccion_detail::sign_bit);
+    return (magnitude ^ negative) - negative;
+}
+
+// x < y for signed lanes, as a full mask, without a 64-bit compare: the
+// sign of x - y, flipped where the subtraction overflowed, which is where x
+// and y differ in sign and x - y differs from x.
+template <class U>
+__attribute__((always_inline)) inline U less(U x, U y)
+{
+    const U difference = x - y;
+    return spread_sign(difference ^ ((x ^ y) & (difference ^ x)));
+}
+
 // The smaller of two magnitudes, neither NaN: the second when they are
 // equal, which then has the same bits.
 template <class F, class U>
@@ -501,6 +521,101 @@ std::size_t close_up(lane_set& s)
     return to;
 }
 #endif
+
+// The halving set's columns that sort_halving writes, copied out of it.
+struct sorted_columns {
+    double* x;
+    std::size_t* lane;
+    std::uint64_t* left;
+    double* a;
+    double* b;
+};
+
+// L lanes of a chunk's start at j, stored into the halving columns at k
+// whatever their kind; returns the bits of those that halve from a first
+// midpoint strictly inside. Such a lane has finite ends, is not bisected in
+// the order of the doubles, and its midpoint, the half-width form's, lies
+// strictly between its ends by places. A lane's ends are finite where their
+// magnitudes lie below infinity's. Bisected in the order of the doubles,
+// for ends more than one place apart, are those whose a is positive with a
+// magnitude of places_from or more, or whose b is negative with one: the
+// magnitude nearest to zero, of a bracket on one side of it; places_from is
+// above 0, so one that holds zero is not. Lanes of any other kind compute
+// their midpoints from zeros, so that no operation takes an infinity or a
+// NaN, nor any value that their single solves do not take. The midpoint
+// of finite ends is never NaN, so places order it.
+template <int L>
+__attribute__((always_inline)) inline unsigned
+sort_halving_lanes(const chunk_start& c, std::size_t j, const sorted_columns& h, std::size_t k,
+                   const stop_rule& rule)
+{
+    using F = typename lanes<L>::f64;
+    using U = typename lanes<L>::u64;
+    const U bits_a = load<U>(c.a, j);
+    const U bits_b = load<U>(c.b, j);
+    const U sign = splat<U>(biseccion_detail::sign_bit);
+    const U infinity = splat<U>(biseccion_detail::infinity_bits);
+    const U from = splat<U>(static_cast<std::uint64_t>(rule.places_from));
+    const U magnitude_a = bits_a & ~sign;
+    const U magnitude_b = bits_b & ~sign;
+    const U finite = spread_sign((magnitude_a - infinity) & (magnitude_b - infinity));
+    const U by_places =
+        spread_sign((~(magnitude_a - from) & ~bits_a) | (~(magnitude_b - from) & bits_b));
+    const U halves = finite & ~by_places;
+    const F a = reinterpret_cast<F>(halves & bits_a);
+    const F b = reinterpret_cast<F>(halves & bits_b);
+    const F width = rounded(b - a);
+    const F m = rounded(rounded(width * splat<F>(0.5)) + a);
+    const U pm = place_of(reinterpret_cast<U>(m));
+    const U inside = less(place_of(bits_a), pm) & less(pm, place_of(bits_b));
+    store(h.x, k, m);
+    if constexpr (sizeof(std::size_t) == sizeof(std::uint64_t)) {
+        U lane = splat<U>(static_cast<std::uint64_t>(c.first + j));
+        for (std::size_t i = 0; i < static_cast<std::size_t>(L); ++i) {
+            lane[i] += i;
+        }
+        store(h.lane, k, lane);
+    } else {
+        // armhf: a std::size_t of 4 bytes.
+        for (std::size_t i = 0; i < static_cast<std::size_t>(L); ++i) {
+            h.lane[k + i] = c.first + j + i;
+        }
+    }
+    // The left column: all bits set for f(a) in the negative class, which
+    // is where b would move against a left end of the other class.
+    store(h.left, k, moves_b(load<U>(c.y, j), U{}));
+    store(h.a, k, bits_a);
+    store(h.b, k, bits_b);
+    return sign_bits(halves & inside);
+}
+
+// The driver's sort_halving (see batch_kernels.h), in vectors of L lanes,
+// L at most a group. Under a two-part rule, or with places_from at 0 (where
+// every bracket of ends more than one place apart takes the order of the
+// doubles), it takes no lane.
+template <int L>
+std::size_t sort_halving(const chunk_start& c, std::size_t j, lane_set& halving,
+                         const stop_rule& rule)
+{
+    if (rule.two_part || rule.places_from == 0) {
+        return j;
+    }
+    const sorted_columns h{halving.x, halving.lane, halving.left, halving.a, halving.b};
+    const std::size_t whole = c.count / group * group;
+    std::size_t k = halving.count;
+    for (; j < whole; j += group) {
+        unsigned bits = 0;
+        for (std::size_t i = 0; i < group; i += L) {
+            bits |= sort_halving_lanes<L>(c, j + i, h, k + i, rule) << i;
+        }
+        if (bits != (1U << group) - 1U) {
+            break;
+        }
+        k += group;
+    }
+    halving.count = k;
+    return j;
+}
 
 }  // namespace
 }  // namespace biseccion_kernels

@@ -50,11 +50,29 @@ struct lane_set {
 // as the bound that the vector code compares widths with (every width is
 // under infinity, as every width's place is under a NaN tolerance's), or a
 // two-part tolerance, whose bound each lane takes at its own ends.
+//
+// places_from serves the choice of method under an absolute tolerance: a
+// bracket of finite ends a < b, more than one place apart, is bisected in
+// the order of the doubles exactly when the place of its magnitude nearest
+// to zero (0 where it holds zero) is places_from or more, since the
+// spacing of the doubles there grows with that place. It is 0 when every
+// such bracket is, and unused under a two-part rule.
 struct stop_rule {
     std::int64_t tolerance_place;
     double tolerance_bound;
     bool two_part;
     biseccion_detail::two_part_rule parts;
+    std::int64_t places_from;
+};
+
+// The lanes of a chunk at their left ends: the ends of `count` lanes from
+// lane `first` on (a[0] is the end of lane `first`), and f's values there.
+struct chunk_start {
+    const double* a;
+    const double* b;
+    const double* y;
+    std::size_t first;
+    std::size_t count;
 };
 
 // The update of one pass, given y = f(x): which end moves onto x, then the
@@ -95,13 +113,28 @@ using passes = std::size_t (*)(lane_set& halving, lane_set& places, std::size_t 
 // read.
 using compaction = std::size_t (*)(lane_set& s);
 
+// Puts the lanes of a chunk into the halving set, from lane j on, a group
+// at a time, while every lane of the group halves from a first midpoint
+// strictly inside (finite ends a < b, not bisected in the order of the
+// doubles, as the driver's halves_from_inside decides): writes their x,
+// lane, left, a and b at the set's count, and adds them to it. Returns the
+// index of the first lane that it did not take: that of a group with
+// another kind of lane, which the driver sorts lane by lane, or the end of
+// the chunk's whole groups. It decides from bits alone, as the driver
+// does, so it serves in every mode.
+using sorting = std::size_t (*)(const chunk_start& c, std::size_t j, lane_set& halving,
+                                const stop_rule& rule);
+
 // A kernel: its name, as batch_kernel() gives it, its passes, which call f
-// and the updates in one loop, so that a pass costs no call but f's, and
-// its compaction, or null where the driver's own, lane by lane, serves.
+// and the updates in one loop, so that a pass costs no call but f's, its
+// compaction, or null where the driver's own, lane by lane, serves, and its
+// sorting of a chunk's halving lanes, or null where the driver sorts every
+// lane on its own.
 struct kernels {
     const char* name;
     passes run;
     compaction close_up;
+    sorting sort_halving;
 };
 
 namespace {

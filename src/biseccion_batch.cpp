@@ -50,6 +50,7 @@ namespace {
 
 using namespace biseccion_detail;  // NOLINT(google-build-using-namespace)
 
+using biseccion_kernels::chunk_start;
 using biseccion_kernels::group;
 using biseccion_kernels::kernels;
 using biseccion_kernels::lane_set;
@@ -100,6 +101,35 @@ bool narrow(const stop_rule& rule, double width, double a, double b)
 bool takes_places(const stop_rule& rule, double a, double b)
 {
     return rule.two_part ? by_places(a, b, rule.parts) : by_places(a, b, rule.tolerance_place);
+}
+
+// Whether [a, b] halves from a first midpoint strictly inside, as most
+// brackets do, and if so that midpoint, in m: finite ends a < b more than
+// one place apart that are not bisected in the order of the doubles (for
+// them by_places reduces to its last test), whose halving midpoint lies
+// strictly between them. That midpoint is first_midpoint's: halfway takes
+// the half-width form for finite ends unless the width overflows, and an
+// overflowed width gives m = +infinity, which is not inside; onto_bracket
+// keeps an m that is. m is never NaN, so its place alone decides. The
+// method is decided before any arithmetic, so that a lane in the order of
+// the doubles raises no flag that its single solve does not.
+bool halves_from_inside(const stop_rule& rule, double a, double b, double& m)
+{
+    if (!is_finite(a) || !is_finite(b)) {
+        return false;
+    }
+    const std::int64_t pa = place_of(a);
+    const std::int64_t pb = place_of(b);
+    if (pb <= pa || places_between(pa, pb) <= 1) {
+        return false;
+    }
+    if (rule.two_part ? by_places(a, b, rule.parts)
+                      : rule.tolerance_place <= smallest_spacing(pa, pb)) {
+        return false;
+    }
+    m = half_width_above(a, width_of(a, b));
+    const std::int64_t pm = place_of(m);
+    return pa < pm && pm < pb;
 }
 
 // The header's loop of halving, one pass of each lane: the halved width
@@ -178,7 +208,8 @@ bool places_scalar(lane_set& s, const stop_rule& rule)
 // The scalar updates, which also serve a pass of the vector kernels made
 // while the processor reads subnormals as zero.
 constexpr biseccion_kernels::updates scalar_updates{halve_scalar, places_scalar};
-constexpr kernels scalar_kernels{"scalar", run_passes<halve_scalar, places_scalar>, nullptr};
+constexpr kernels scalar_kernels{"scalar", run_passes<halve_scalar, places_scalar>, nullptr,
+                                 nullptr};
 
 // The kernels this processor has, from the narrowest to the widest, and
 // whether each may run here.
@@ -391,6 +422,8 @@ struct batch_call {
         result[lane] = r;
     }
 
+    void sort_lane(workspace& w, std::size_t lane, std::uint64_t left) const;
+    void sort_lanes(workspace& w, std::size_t first, std::size_t count) const;
     void solve_chunk(workspace& w, std::size_t first, std::size_t count) const;
 };
 
@@ -558,6 +591,62 @@ void finish_single_pass(const batch_call& call, const lane_set& s, std::size_t k
     });
 }
 
+// Puts a lane into the set of its method, with its first midpoint, as
+// bisect chooses them, from any ends: by the shorter road of
+// halves_from_inside where the lane takes it.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a lane, then its left column
+void batch_call::sort_lane(workspace& w, std::size_t lane, std::uint64_t left) const
+{
+    const double a0 = a[lane];
+    const double b0 = b[lane];
+    double m = 0.0;
+    const bool halves = halves_from_inside(rule, a0, b0, m);
+    if (!halves && takes_places(rule, a0, b0)) {
+        lane_set& places = w.places;
+        const std::size_t k = places.count++;
+        places.pa[k] = place_of(a0);
+        places.pb[k] = place_of(b0);
+        places.pm[k] = halfway_place(places.pa[k], places.pb[k]);
+        places.x[k] = double_at(places.pm[k]);
+        places.lane[k] = lane;
+        places.left[k] = left;
+        return;
+    }
+    if (!halves) {
+        m = first_midpoint(a0, b0);
+    }
+    lane_set& s = halves || strictly_inside(a0, m, b0) ? w.halving : w.single_pass;
+    const std::size_t k = s.count++;
+    s.x[k] = m;
+    s.lane[k] = lane;
+    s.left[k] = left;
+    if (&s == &w.halving) {
+        s.a[k] = a0;
+        s.b[k] = b0;
+    }
+}
+
+// Sorts the lanes of a chunk, whose values at a are in w.start, into the
+// sets of their methods: runs of whole groups that halve from a midpoint
+// strictly inside, as most do, by the kernel's vector code, and each other
+// group, and the lanes past the last whole one, lane by lane.
+void batch_call::sort_lanes(workspace& w, std::size_t first, std::size_t count) const
+{
+    w.halving.count = w.places.count = w.single_pass.count = 0;
+    w.halving.passes = w.places.passes = 0;
+    const auto sort_halving = process_kernels().sort_halving;
+    const chunk_start c{a + first, b + first, w.start.y, first, count};
+    std::size_t j = 0;
+    while (j < count) {
+        if (sort_halving != nullptr) {
+            j = sort_halving(c, j, w.halving, rule);
+        }
+        for (const std::size_t end = std::min(count, j + group); j < end; ++j) {
+            sort_lane(w, first + j, left_column(w.start.y[j]));
+        }
+    }
+}
+
 void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count) const
 {
     lane_set& start = w.start;
@@ -569,39 +658,10 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
     pad(start, first);
     evaluate(start);
 
-    // The method of each lane, and its first midpoint, as bisect chooses
-    // them.
     lane_set& halving = w.halving;
     lane_set& places = w.places;
     lane_set& single_pass = w.single_pass;
-    halving.count = places.count = single_pass.count = 0;
-    halving.passes = places.passes = 0;
-    for (std::size_t j = 0; j < count; ++j) {
-        const std::size_t lane = first + j;
-        const double a0 = a[lane];
-        const double b0 = b[lane];
-        const std::uint64_t left = left_column(start.y[j]);
-        if (takes_places(rule, a0, b0)) {
-            const std::size_t k = places.count++;
-            places.pa[k] = place_of(a0);
-            places.pb[k] = place_of(b0);
-            places.pm[k] = halfway_place(places.pa[k], places.pb[k]);
-            places.x[k] = double_at(places.pm[k]);
-            places.lane[k] = lane;
-            places.left[k] = left;
-            continue;
-        }
-        const double m = first_midpoint(a0, b0);
-        lane_set& s = strictly_inside(a0, m, b0) ? halving : single_pass;
-        const std::size_t k = s.count++;
-        s.x[k] = m;
-        s.lane[k] = lane;
-        s.left[k] = left;
-        if (&s == &halving) {
-            halving.a[k] = a0;
-            halving.b[k] = b0;
-        }
-    }
+    sort_lanes(w, first, count);
     pad(halving, first);
     pad(places, first);
     pad(single_pass, first);
@@ -630,6 +690,34 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
         }
         next = 1 - ended;
     }
+}
+
+// The least magnitude's place from which brackets are bisected in the order
+// of the doubles under a tolerance at this place (see stop_rule), or above
+// every finite magnitude's. by_places compares the tolerance's place with
+// spacing_above the place nearest to zero, which grows with the place and
+// depends on its exponent alone; the least exponent where it reaches the
+// tolerance is found by halving the range of finite exponents.
+std::int64_t places_from(std::int64_t tolerance_place)
+{
+    constexpr std::int64_t largest_exponent = 0x7fe;
+    const auto reaches = [tolerance_place](std::int64_t exponent) {
+        return tolerance_place <= spacing_above(exponent << 52);
+    };
+    if (!reaches(largest_exponent)) {
+        return INT64_MAX;
+    }
+    std::int64_t low = 0;  // the least exponent that reaches lies in [low, high]
+    std::int64_t high = largest_exponent;
+    while (low < high) {
+        const std::int64_t middle = low + (high - low) / 2;
+        if (reaches(middle)) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low << 52;
 }
 
 // Solves the chunks of a call, with one workspace.
@@ -671,7 +759,8 @@ void biseccion_detail::batch_referenced(batch_function_ref f, std::size_t n, con
                                         biseccion_result* result)
 {
     const double width_bound = is_nan(tolerance) ? double_of(infinity_bits) : tolerance;
-    const stop_rule rule{tolerance_place_of(tolerance), width_bound, false, {}};
+    const std::int64_t tolerance_place = tolerance_place_of(tolerance);
+    const stop_rule rule{tolerance_place, width_bound, false, {}, places_from(tolerance_place)};
     solve_chunks({f, a, b, tolerance, rule, root, result}, n);
 }
 
@@ -684,6 +773,6 @@ void biseccion_detail::batch_referenced(batch_function_ref f, std::size_t n, con
         batch_referenced(f, n, a, b, width_tolerance(tolerance), root, result);
         return;
     }
-    const stop_rule rule{0, 0.0, true, {tolerance.absolute, tolerance.relative}};
+    const stop_rule rule{0, 0.0, true, {tolerance.absolute, tolerance.relative}, 0};
     solve_chunks({f, a, b, tolerance.absolute, rule, root, result}, n);
 }
