@@ -383,6 +383,39 @@ TEST(Batch, LaneKindsAtChunkEdgesAreTheirSingleSolves)
     }
 }
 
+// Brackets on both sides of the least magnitude whose spacing reaches the
+// tolerance, where the order of the doubles begins: [m, 4m] and [-4m, -m]
+// take it, [0.75m, 4m] and [-4m, -0.75m] halve. Each sits in every slot of
+// a group whose other lanes halve, so that a group is taken for halving
+// whole only when all four do.
+TEST(Batch, BracketsWhereTheOrderOfTheDoublesBeginsAreTheirSingleSolves)
+{
+    // A tolerance, and the least magnitude m from which it takes that order.
+    const std::vector<std::pair<double, double>> edges = {
+        {0x1p-52, 1.0},           {std::nextafter(0x1p-52, 1.0), 2.0},
+        {0x1.8p-54, 0.5},         {1e-9, 0x1p23},
+        {4 * tiniest, 0x1p-1020},
+    };
+    for (const auto& [tolerance, m] : edges) {
+        const std::vector<Lane> kinds = {
+            {m, 4 * m, Shape::identity, 2 * m},
+            {-4 * m, -m, Shape::identity, -2 * m},
+            {0.75 * m, 4 * m, Shape::identity, 2 * m},
+            {-4 * m, -0.75 * m, Shape::identity, -2 * m},
+        };
+        std::vector<Lane> lanes;
+        for (const Lane& kind : kinds) {
+            for (std::size_t slot = 0; slot < 4; ++slot) {
+                for (std::size_t i = 0; i < 4; ++i) {
+                    lanes.push_back(i == slot ? kind : Lane{-1.0, 2.0, Shape::cube, 2.0});
+                }
+            }
+        }
+        SCOPED_TRACE("tolerance " + std::to_string(tolerance));
+        expect_single_solves(lanes, tolerance);
+    }
+}
+
 // The points a function of one value was called at for a lane hold the
 // single solve's calls in order, and besides them only points in the
 // padding, which are 0 or lie within the lane's bracket.
