@@ -465,12 +465,19 @@ void finish_places(const batch_call& call, const lane_set& s, std::size_t k)
 
 // Moves `Lanes` elements of a column down from `from` to `to`, at or below
 // it: all are loaded before any is stored, since the two runs may overlap.
+// The copies are typed, element by element, rather than std::copy's
+// memmove: a store of a double or an integer then leaves the compiler sure
+// that the set's column pointers did not change.
 template <std::size_t Lanes, class T>
 void move_down(const T* from, T* to)
 {
     std::array<T, Lanes> moved{};
-    std::copy(from, from + Lanes, moved.begin());
-    std::copy(moved.begin(), moved.end(), to);
+    for (std::size_t i = 0; i < Lanes; ++i) {
+        moved.at(i) = from[i];
+    }
+    for (std::size_t i = 0; i < Lanes; ++i) {
+        to[i] = moved.at(i);
+    }
 }
 
 // Moves `Lanes` lanes of each of the columns given down from `from` to `to`.
