@@ -522,13 +522,18 @@ unsigned lowest_lane(unsigned bits)
 
 // Copies each of the `lanes` lanes of a group down to slot `to`, which
 // moves on past the running ones only: the lanes are copied whatever their
-// bits, so that no branch waits on one. A slot past the count thus holds
-// one lane's columns, as the padding must.
+// bits, so that no branch waits on one, unless all of them ended, as a
+// quarter of such groups do when lanes end within a few passes of each
+// other; then none is. A slot past the count thus holds one lane's
+// columns, as the padding must.
 template <class Columns>
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a group, then where it goes
 std::size_t close_up_group(lane_set& s, std::size_t base, std::size_t lanes, unsigned bits,
                            std::size_t to)
 {
+    if (bits == (1U << lanes) - 1U) {
+        return to;
+    }
     for (std::size_t i = 0; i < lanes; ++i) {
         Columns::template move<1>(s, base + i, to);
         to += (bits >> i & 1U) ^ 1U;
