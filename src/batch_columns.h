@@ -492,8 +492,10 @@ __attribute__((always_inline)) inline void move_group(__m256i order, std::size_t
 // running lanes brought to its front by one permutation of each column,
 // and the whole group stored at the next free slot, which then moves past
 // its running lanes only. The slots of the last group at or above the
-// count do not run on.
-std::size_t close_up(lane_set& s)
+// count do not run on. The SSE2 kernel keeps the driver's compaction, even
+// where its file is built with AVX2 on (-march=native), so there this goes
+// unused.
+[[maybe_unused]] std::size_t close_up(lane_set& s)
 {
     const std::size_t count = s.count;
     const std::size_t whole = count / group;
