@@ -488,6 +488,30 @@ __attribute__((always_inline)) inline void move_group(__m256i order, std::size_t
     (one(column), ...);
 }
 
+// Writes the roots of a group's finished lanes from slot `from`, their
+// bits in `ended`: x, put back onto the bracket for a halving lane, as
+// onto_bracket does it, by places (x, a and b are never NaN there), and x
+// for a lane in the order of the doubles.
+__attribute__((always_inline)) inline void write_roots(const lane_set& s, std::size_t from,
+                                                       unsigned ended, double* root)
+{
+    using U = lanes<4>::u64;
+    using I = lanes<4>::i64;
+    U found = load<U>(s.x, from);
+    if (s.a != nullptr) {
+        const U a = load<U>(s.a, from);
+        const U b = load<U>(s.b, from);
+        const I place = reinterpret_cast<I>(place_of(found));
+        const U below_a = reinterpret_cast<U>(place < reinterpret_cast<I>(place_of(a)));
+        const U above_b = reinterpret_cast<U>(place > reinterpret_cast<I>(place_of(b)));
+        found = select(below_a, a, select(above_b, b, found));
+    }
+    for (; ended != 0; ended &= ended - 1U) {
+        const auto i = static_cast<std::size_t>(__builtin_ctz(ended));
+        root[s.lane[from + i]] = biseccion_detail::double_of(found[i]);
+    }
+}
+
 // The compaction of batch_kernels.h in AVX2, a group at a time: the group's
 // running lanes brought to its front by one permutation of each column,
 // and the whole group stored at the next free slot, which then moves past
@@ -495,7 +519,7 @@ __attribute__((always_inline)) inline void move_group(__m256i order, std::size_t
 // count do not run on. The SSE2 kernel keeps the driver's compaction, even
 // where its file is built with AVX2 on (-march=native), so there this goes
 // unused.
-[[maybe_unused]] std::size_t close_up(lane_set& s)
+[[maybe_unused]] std::size_t close_up(lane_set& s, double* root)
 {
     const std::size_t count = s.count;
     const std::size_t whole = count / group;
@@ -506,13 +530,15 @@ __attribute__((always_inline)) inline void move_group(__m256i order, std::size_t
     }
     std::size_t to = g * group;
     for (; g < groups; ++g) {
-        unsigned kept = ~static_cast<unsigned>(s.finished[g]) & 0xfU;
-        if (g == whole) {
-            kept &= last_group_bits(count);
+        const unsigned lanes_here = g == whole ? last_group_bits(count) : 0xfU;
+        const unsigned ended = s.finished[g] & lanes_here;
+        const unsigned kept = ~static_cast<unsigned>(s.finished[g]) & lanes_here;
+        const std::size_t from = g * group;
+        if (root != nullptr && ended != 0) {
+            write_roots(s, from, ended, root);
         }
         const __m256i order = _mm256_load_si256(
             static_cast<const __m256i*>(static_cast<const void*>(front_order.at(kept).data())));
-        const std::size_t from = g * group;
         if (s.a != nullptr) {
             move_group(order, from, to, s.x, s.lane, s.left, s.a, s.b);
         } else {

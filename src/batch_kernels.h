@@ -104,14 +104,17 @@ using passes = std::size_t (*)(lane_set& halving, lane_set& places, std::size_t 
                                const stop_rule& rule, biseccion_detail::batch_function_ref f,
                                const updates& flushing);
 
-// Closes up the running lanes of a set in their order, after its finished
-// lanes (their bits set in `finished`) were written out: moves the columns
+// Closes up the running lanes of a set in their order, once its finished
+// lanes (their bits set in `finished`) are written out: moves the columns
 // that a lane carries (x, lane and left, with a and b or pa, pb and pm, as
 // the set has them) down over the finished lanes' slots, and returns the
 // count of running lanes. A slot past it still holds some lane's columns,
 // as the padding must. The bits of slots at or above the count are not
-// read.
-using compaction = std::size_t (*)(lane_set& s);
+// read. Where `root` is not null, it first writes out the finished lanes
+// itself, for a call that takes no results: root[lane] is the lane's x,
+// put back onto its bracket for a halving lane as onto_bracket does, as
+// the driver would write it; where it is null, the driver has.
+using compaction = std::size_t (*)(lane_set& s, double* root);
 
 // Puts the lanes of a chunk into the halving set, from lane j on, a group
 // at a time, while every lane of the group halves from a first midpoint

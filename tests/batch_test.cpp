@@ -687,7 +687,8 @@ bool stays_within(const Solve& s, double a, double b)
 // subnormal ends as zero and flushes subnormal half-widths, so halving
 // alone would put midpoints outside a subnormal bracket, at 0. Every call
 // and root still lies within the bracket, and every lane gets its single
-// solve's calls and bits.
+// solve's calls and bits, in a call with results and in one without, whose
+// roots the kernel may write as it closes up the lanes.
 TEST(Batch, SubnormalsFlushedToZeroKeepEverySolveWithinItsBracket)
 {
     const RestoredMode mode;
@@ -695,6 +696,7 @@ TEST(Batch, SubnormalsFlushedToZeroKeepEverySolveWithinItsBracket)
     const std::vector<Lane> lanes = edge_lanes();
     for (const double tolerance : {1e-9, 0.0, 1e-310}) {
         expect_single_solves(lanes, tolerance);
+        expect_single_roots(lanes, tolerance);
         expect_single_solves(lanes, biseccion_tolerance{tolerance, 1e-12});
         for (const Lane& lane : lanes) {
             if (std::isfinite(lane.a) && std::isfinite(lane.b) && lane.a <= lane.b) {
