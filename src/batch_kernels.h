@@ -93,16 +93,23 @@ struct updates {
     update places;
 };
 
+// What a kernel's passes return once every lane has been retired in them.
+constexpr std::size_t all_retired = 2;
+
 // The passes of the running lanes, from the set `next` on (0 for the
 // halving lanes, 1 for those in the order of the doubles), the two sets
 // taking turns and a set without lanes skipped: each pass calls f once on
 // its set's lanes and updates them. Returns the set of the first pass that
 // ended a lane, whose lanes the driver then retires; at least one set must
 // have lanes. A pass made while the processor reads subnormals as zero
-// runs the updates of `flushing` instead.
+// runs the updates of `flushing` instead. Where `roots` is not null (a
+// call that takes no results) and the kernel has its own compaction, the
+// passes retire the lanes that end themselves, as the driver would, with
+// that compaction writing their roots, and go on, in the same turns,
+// until no lane runs: they then return all_retired.
 using passes = std::size_t (*)(lane_set& halving, lane_set& places, std::size_t next,
                                const stop_rule& rule, biseccion_detail::batch_function_ref f,
-                               const updates& flushing);
+                               const updates& flushing, double* roots);
 
 // Closes up the running lanes of a set in their order, once its finished
 // lanes (their bits set in `finished`) are written out: moves the columns
@@ -176,21 +183,43 @@ inline bool pass(lane_set& s, const stop_rule& rule, biseccion_detail::batch_fun
 }
 
 // The passes of a kernel whose updates are Halve and Places, with those
-// updates inlined into the loop.
-template <update Halve, update Places>
+// updates inlined into the loop, and whose compaction, where it has one,
+// is CloseUp.
+template <update Halve, update Places, compaction CloseUp = nullptr>
 std::size_t run_passes(lane_set& halving, lane_set& places, std::size_t next, const stop_rule& rule,
-                       biseccion_detail::batch_function_ref f, const updates& flushing)
+                       biseccion_detail::batch_function_ref f, const updates& flushing,
+                       double* roots)
 {
+    // Whether the lanes that a pass over s ended are retired here, rather
+    // than by the driver: the return to it and back costs much of a pass
+    // in a call of a few lanes, which retires a lane every few passes.
+    const auto retired_here = [roots](lane_set& s) {
+        if constexpr (CloseUp == nullptr) {
+            return false;
+        } else {
+            if (roots == nullptr) {
+                return false;
+            }
+            s.count = CloseUp(s, roots);
+            return true;
+        }
+    };
     if (next != 0) {
-        if (places.count > 0 && pass<Places>(places, rule, f, flushing.places)) {
+        if (places.count > 0 && pass<Places>(places, rule, f, flushing.places) &&
+            !retired_here(places)) {
             return 1;
         }
     }
     for (;;) {
-        if (halving.count > 0 && pass<Halve>(halving, rule, f, flushing.halve)) {
+        if (halving.count + places.count == 0) {
+            return all_retired;
+        }
+        if (halving.count > 0 && pass<Halve>(halving, rule, f, flushing.halve) &&
+            !retired_here(halving)) {
             return 0;
         }
-        if (places.count > 0 && pass<Places>(places, rule, f, flushing.places)) {
+        if (places.count > 0 && pass<Places>(places, rule, f, flushing.places) &&
+            !retired_here(places)) {
             return 1;
         }
     }

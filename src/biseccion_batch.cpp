@@ -573,16 +573,11 @@ std::size_t close_up(lane_set& s)
 }
 
 // Ends the finished lanes of a set, then closes up the running ones in
-// their order, by the kernel's routine where it has one. Where `roots` is
-// not null (a call that takes no results), that routine writes their roots
-// there itself. The bits of lanes at or above the count are not read.
+// their order, by the kernel's routine where it has one. The bits of lanes
+// at or above the count are not read.
 template <class Columns, class Finish>
-void retire(lane_set& s, const kernels& kernel, double* roots, Finish finish)
+void retire(lane_set& s, const kernels& kernel, Finish finish)
 {
-    if (kernel.close_up != nullptr && roots != nullptr) {
-        s.count = kernel.close_up(s, roots);
-        return;
-    }
     const std::size_t count = s.count;
     const std::size_t groups = (count + group - 1) / group;
     for (std::size_t g = 0; g < groups; ++g) {
@@ -695,17 +690,21 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
     // subnormal operands as zero; a pass made in one of them runs the
     // scalar code.
     const kernels& kernel = process_kernels();
-    // A call without results has only roots to write, which the kernel's
-    // compaction may write as it goes.
+    // A call without results has only roots to write, which a kernel with
+    // its own compaction writes as it goes, retiring the lanes itself.
     double* const roots_only = result == nullptr ? root : nullptr;
     std::size_t next = 0;
     while (halving.count + places.count > 0) {
-        const std::size_t ended = kernel.run(halving, places, next, rule, f, scalar_updates);
+        const std::size_t ended =
+            kernel.run(halving, places, next, rule, f, scalar_updates, roots_only);
+        if (ended == biseccion_kernels::all_retired) {
+            break;
+        }
         if (ended == 0) {
-            retire<halving_columns>(halving, kernel, roots_only,
+            retire<halving_columns>(halving, kernel,
                                     [&](std::size_t k) { finish_halving(*this, halving, k); });
         } else {
-            retire<places_columns>(places, kernel, roots_only,
+            retire<places_columns>(places, kernel,
                                    [&](std::size_t k) { finish_places(*this, places, k); });
         }
         next = 1 - ended;
