@@ -255,7 +255,10 @@ __attribute__((always_inline)) inline F smaller(F x, F y)
 // absolute + relative * min(|a|, |b|) where the ends are non-zero and of
 // one sign, absolute otherwise, the product rounded before the sum. The
 // ends are of one sign when the sign bit of a ^ b is clear, and non-zero
-// when that of magnitude - 1 is.
+// when that of magnitude - 1 is. The lanes that take absolute alone
+// multiply by +0 instead of relative: an infinite relative times a zero
+// end would be NaN, and raise the invalid flag that bound_at never does,
+// while +0 times a finite magnitude raises none, nor does absolute + 0.
 template <class F, class U>
 __attribute__((always_inline)) inline F two_part_bound(F a, F b, F absolute, F relative)
 {
@@ -269,7 +272,8 @@ __attribute__((always_inline)) inline F two_part_bound(F a, F b, F absolute, F r
         spread_sign((bits_a ^ bits_b) | (magnitude_a - one) | (magnitude_b - one));
     const F least =
         smaller<F, U>(reinterpret_cast<F>(magnitude_a), reinterpret_cast<F>(magnitude_b));
-    const F product = rounded(relative * rounded(least));
+    const F taken = reinterpret_cast<F>(~absolute_only & reinterpret_cast<U>(relative));
+    const F product = rounded(taken * rounded(least));
     const F bound = rounded(absolute + product);
     return reinterpret_cast<F>(
         select(absolute_only, reinterpret_cast<U>(absolute), reinterpret_cast<U>(bound)));

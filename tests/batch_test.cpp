@@ -794,6 +794,29 @@ TEST(Batch, RaisesNoInvalidFlagOnTheFunctionsValues)
 }
 #endif
 
+// Nor does a two-part tolerance of infinite relative part, whose product
+// with a zero end, where the bound is the absolute part alone, would be
+// NaN: at brackets of one sign, across zero and with an end at zero, in
+// both methods.
+TEST(Batch, AnInfiniteRelativeToleranceRaisesNoInvalidFlag)
+{
+    const std::vector<double> a = {0.0, -1.0, -2.0, 0.5, -0.0, 1e10, 0.0, -3.0};
+    const std::vector<double> b = {1.0, 1.0, 0.0, 4.0, 2.0, 1e10 + 4096.0, 3.0, -0.0};
+    std::vector<double> root(a.size());
+    for (const double absolute : {0.0, 1e-9}) {
+        const biseccion_tolerance tolerance{absolute, inf};
+        std::feclearexcept(FE_ALL_EXCEPT);
+        biseccion_batch([](double x) { return x - 0.3; }, a.size(), a.data(), b.data(), tolerance,
+                        root.data());
+        EXPECT_FALSE(std::fetestexcept(FE_INVALID)) << "the batch, absolute " << absolute;
+        std::feclearexcept(FE_ALL_EXCEPT);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            biseccion([](double x) { return x - 0.3; }, a[i], b[i], tolerance);
+        }
+        EXPECT_FALSE(std::fetestexcept(FE_INVALID)) << "the single solves, absolute " << absolute;
+    }
+}
+
 // NaN midpoints, of a NaN end or an infinite left end, have bits decided
 // from the ends' bits, the same whichever way f is given and whichever
 // order the compiler gives the operands: b's NaN, quieted, when b is one,
