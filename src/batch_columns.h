@@ -307,29 +307,64 @@ struct columns {
     std::int64_t* pm;
 };
 
-// The header's loop of halving, for L lanes at k: the halved width falling
-// under the tolerance ends a lane on its last midpoint, which stays in x,
-// and a midpoint that rounds onto an end ends it on that midpoint, uncalled.
-// Returns the bits of the lanes that end.
-template <int L, bool TwoPart>
+// A step of halving from the bracket [a, b], m its last midpoint: the
+// next x, and a full mask of whether the lane ends. The halved width
+// falling under the tolerance ends it on m, and a next midpoint that
+// rounds onto an end ends it on that midpoint, uncalled.
+template <class U>
+struct halving_step {
+    U x;
+    U ends;
+};
+
+template <class F, class U, bool TwoPart>
+__attribute__((always_inline)) inline halving_step<U> step_from(F a, F b, U m, const bounds<F>& r)
+{
+    const F width = rounded(b - a);
+    const F bound = TwoPart ? two_part_bound<F, U>(a, b, r.absolute, r.relative) : r.width_bound;
+    const U narrow = reinterpret_cast<U>(width < bound);
+    const F next = rounded(rounded(width * splat<F>(0.5)) + a);
+    const U outside = reinterpret_cast<U>(next <= a) | reinterpret_cast<U>(next >= b);
+    return {select(narrow, m, reinterpret_cast<U>(next)), narrow | outside};
+}
+
+// The header's loop of halving, for L lanes at k: the end that f's value
+// says moves takes x, and a step from the new bracket gives the next x, or
+// ends the lane. Returns the bits of the lanes that end.
+//
+// With BothOutcomes, the step is taken from both brackets that f's value
+// may leave, [a, m] and [m, b], from the ends and m alone, and f's value
+// only selects between them: the same operations on the same operands as
+// the one step's, so the same bits, but off the path from f's value to the
+// next midpoint, which for a few lanes is the length of a pass. Each of the
+// two is within [a, b], whose width is finite for a halving lane, so the
+// step not taken raises no flag that the solve may not.
+template <int L, bool TwoPart, bool BothOutcomes>
 __attribute__((always_inline)) inline unsigned halve_lanes(const columns& c, std::size_t k,
                                                            const bounds<typename lanes<L>::f64>& r)
 {
     using F = typename lanes<L>::f64;
     using U = typename lanes<L>::u64;
     const U m = load<U>(c.x, k);
+    const U old_a = load<U>(c.a, k);
+    const U old_b = load<U>(c.b, k);
     const U b_moves = moves_b(load<U>(c.y, k), load<U>(c.left, k));
-    const F a = reinterpret_cast<F>(select(b_moves, load<U>(c.a, k), m));
-    const F b = reinterpret_cast<F>(select(b_moves, m, load<U>(c.b, k)));
-    const F width = rounded(b - a);
-    const F bound = TwoPart ? two_part_bound<F, U>(a, b, r.absolute, r.relative) : r.width_bound;
-    const U narrow = reinterpret_cast<U>(width < bound);
-    const F next = rounded(rounded(width * splat<F>(0.5)) + a);
-    const U outside = reinterpret_cast<U>(next <= a) | reinterpret_cast<U>(next >= b);
+    const U a = select(b_moves, old_a, m);
+    const U b = select(b_moves, m, old_b);
+    halving_step<U> step{};
+    if constexpr (BothOutcomes) {
+        const auto b_moved = step_from<F, U, TwoPart>(reinterpret_cast<F>(old_a),
+                                                      reinterpret_cast<F>(m), m, r);
+        const auto a_moved = step_from<F, U, TwoPart>(reinterpret_cast<F>(m),
+                                                      reinterpret_cast<F>(old_b), m, r);
+        step = {select(b_moves, b_moved.x, a_moved.x), select(b_moves, b_moved.ends, a_moved.ends)};
+    } else {
+        step = step_from<F, U, TwoPart>(reinterpret_cast<F>(a), reinterpret_cast<F>(b), m, r);
+    }
     store(c.a, k, a);
     store(c.b, k, b);
-    store(c.x, k, select(narrow, m, reinterpret_cast<U>(next)));
-    return sign_bits(narrow | outside);
+    store(c.x, k, step.x);
+    return sign_bits(step.ends);
 }
 
 // The header's loop in the order of the doubles, for L lanes at k: the
@@ -366,14 +401,15 @@ __attribute__((always_inline)) inline unsigned place_lanes(const columns& c, std
 }
 
 // L lanes at k + I, and those after them up to the group's end.
-template <int L, bool TwoPart, bool Halve, std::size_t I = 0>
+template <int L, bool TwoPart, bool Halve, bool BothOutcomes = false, std::size_t I = 0>
 __attribute__((always_inline)) inline unsigned update_group(const columns& c, std::size_t k,
                                                             const bounds<typename lanes<L>::f64>& r)
 {
-    unsigned bits =
-        (Halve ? halve_lanes<L, TwoPart>(c, k + I, r) : place_lanes<L, TwoPart>(c, k + I, r)) << I;
+    unsigned bits = (Halve ? halve_lanes<L, TwoPart, BothOutcomes>(c, k + I, r)
+                           : place_lanes<L, TwoPart>(c, k + I, r))
+                    << I;
     if constexpr (I + L < group) {
-        bits |= update_group<L, TwoPart, Halve, I + L>(c, k, r);
+        bits |= update_group<L, TwoPart, Halve, BothOutcomes, I + L>(c, k, r);
     }
     return bits;
 }
@@ -403,10 +439,14 @@ __attribute__((always_inline)) inline bool update(lane_set& s, const stop_rule& 
     constexpr int tail = per_vector > 1 ? Narrow : L;
     if (count <= group) {
         // One group, the last: a call of a few lanes, or the end of a
-        // larger one, where the loops below would cost much of the pass.
-        const unsigned bits =
-            update_group<tail, TwoPart, Halve>(c, 0, bounds_of<typename lanes<tail>::f64>(rule)) &
-            ((1U << count) - 1U);
+        // larger one, where the loops below would cost much of the pass,
+        // and where each pass waits on the one before it, so that halving
+        // lanes work out both outcomes. Not under a two-part rule: its
+        // bound at the bracket not taken, of a larger least magnitude than
+        // any the solve meets, could overflow where the solve's does not.
+        const unsigned bits = update_group<tail, TwoPart, Halve, !TwoPart>(
+                                  c, 0, bounds_of<typename lanes<tail>::f64>(rule)) &
+                              ((1U << count) - 1U);
         finished[0] = static_cast<std::uint8_t>(bits);
         return bits != 0;
     }
@@ -415,7 +455,7 @@ __attribute__((always_inline)) inline bool update(lane_set& s, const stop_rule& 
     if constexpr (per_vector > 1) {
         const auto r = bounds_of<typename lanes<L>::f64>(rule);
         for (; g + per_vector <= whole_groups; g += per_vector) {
-            const unsigned bits = Halve ? halve_lanes<L, TwoPart>(c, g * group, r)
+            const unsigned bits = Halve ? halve_lanes<L, TwoPart, false>(c, g * group, r)
                                         : place_lanes<L, TwoPart>(c, g * group, r);
             for (std::size_t i = 0; i < per_vector; ++i) {
                 finished[g + i] = static_cast<std::uint8_t>(bits >> (i * group) & 0xfU);
