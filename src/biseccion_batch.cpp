@@ -711,32 +711,41 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
     }
 }
 
+// The number of bits of v, up to its highest set bit; v is not 0.
+std::int64_t significant_bits(std::uint64_t v)
+{
+#if defined(__GNUC__)
+    return 64 - __builtin_clzll(v);
+#else
+    std::int64_t bits = 0;
+    for (; v != 0; v >>= 1U) {
+        ++bits;
+    }
+    return bits;
+#endif
+}
+
 // The least magnitude's place from which brackets are bisected in the order
 // of the doubles under a tolerance at this place (see stop_rule), or above
-// every finite magnitude's. by_places compares the tolerance's place with
-// spacing_above the place nearest to zero, which grows with the place and
-// depends on its exponent alone; the least exponent where it reaches the
-// tolerance is found by halving the range of finite exponents.
+// every finite magnitude's: that of the least exponent e whose spacing, as
+// spacing_above gives it, reaches the tolerance's place t. The spacing is
+// 1 (the smallest subnormal) at e = 0 and e = 1, 2^(e - 1) up to 2^52 at
+// e = 53, and (e - 52) << 52 above, so e is 0 for t <= 1, one above
+// t's binary logarithm rounded up for t <= 2^52, and 52 + t / 2^52 rounded
+// up beyond. Worked out once per call, this costs a few instructions where
+// a search over the exponents costs a share of a call of a few lanes.
 std::int64_t places_from(std::int64_t tolerance_place)
 {
     constexpr std::int64_t largest_exponent = 0x7fe;
-    const auto reaches = [tolerance_place](std::int64_t exponent) {
-        return tolerance_place <= spacing_above(exponent << 52);
-    };
-    if (!reaches(largest_exponent)) {
-        return INT64_MAX;
+    constexpr std::int64_t top_of_subnormal_spacings = std::int64_t{1} << 52;
+    std::int64_t exponent = 0;
+    if (tolerance_place > top_of_subnormal_spacings) {
+        exponent = 53 + ((tolerance_place - 1) >> 52);
+    } else if (tolerance_place > 1) {
+        // The bits of t - 1: the logarithm of t, rounded up.
+        exponent = 1 + significant_bits(static_cast<std::uint64_t>(tolerance_place - 1));
     }
-    std::int64_t low = 0;  // the least exponent that reaches lies in [low, high]
-    std::int64_t high = largest_exponent;
-    while (low < high) {
-        const std::int64_t middle = low + (high - low) / 2;
-        if (reaches(middle)) {
-            high = middle;
-        } else {
-            low = middle + 1;
-        }
-    }
-    return low << 52;
+    return exponent > largest_exponent ? INT64_MAX : exponent << 52;
 }
 
 // Solves the chunks of a call, with one workspace.
