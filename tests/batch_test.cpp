@@ -817,6 +817,58 @@ TEST(Batch, AnInfiniteRelativeToleranceRaisesNoInvalidFlag)
     }
 }
 
+// Nor does a huge relative part raise the overflow flag where no single
+// solve does. Once a lane ends and the running ones close up, the slots
+// past the count hold the ended lane or a copy of a running one, and an f
+// that writes nothing there leaves the value of another call: steered by
+// it, the slot would go on into brackets that its lane never took, where
+// relative times their smaller magnitude overflows. In each case the first
+// lane ends early, its neighbours run on, and lane i's function is
+// x - c[i].
+TEST(Batch, AHugeRelativeToleranceRaisesNoOverflowFlagThatTheSingleSolvesDoNot)
+{
+    struct Case {
+        biseccion_tolerance tolerance;
+        std::vector<double> a;
+        std::vector<double> b;
+        std::vector<double> c;
+    };
+    const double four_places_above_one = 1.0 + 4 * std::ldexp(1.0, -52);
+    const std::vector<Case> cases = {
+        // Halving: the first lane ends on [1, 5e8], where the bound is
+        // 1e300; at [5e8, 5e8] it would be 5e308.
+        {{1e-3, 1e300}, {1.0, -1.0, -1.0, -1.0}, {1e9, 1.0, 1.0, 1.0}, {2.0, 0.3, 0.3, 0.3}},
+        // In the order of the doubles, no bound being positive: the first
+        // lane ends on neighbours after two passes; the others' a stays at
+        // 1.5e5 or below, and a copy that moves a goes above 1.8e8.
+        {{-1e308, 1e300},
+         {1.0, 1.0, 1.0, 1.0},
+         {four_places_above_one, 1e20, 1e20, 1e20},
+         {1.5, 1.5e5, 1.5e5, 1.5e5}},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& t = cases[k];
+        std::vector<double> root(t.a.size());
+        std::feclearexcept(FE_ALL_EXCEPT);
+        biseccion_batch(
+            [&t](const double* x, const std::size_t* lane, std::size_t m, double* y) {
+                for (std::size_t j = 0; j < m; ++j) {
+                    y[j] = x[j] - t.c[lane[j]];
+                }
+            },
+            t.a.size(), t.a.data(), t.b.data(), t.tolerance, root.data());
+        EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW)) << "the batch, case " << k;
+        std::feclearexcept(FE_ALL_EXCEPT);
+        for (std::size_t i = 0; i < t.a.size(); ++i) {
+            const double c = t.c[i];
+            EXPECT_EQ(bits_of(root[i]), bits_of(biseccion([c](double x) { return x - c; }, t.a[i],
+                                                          t.b[i], t.tolerance)))
+                << "case " << k << ", lane " << i;
+        }
+        EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW)) << "the single solves, case " << k;
+    }
+}
+
 // NaN midpoints, of a NaN end or an infinite left end, have bits decided
 // from the ends' bits, the same whichever way f is given and whichever
 // order the compiler gives the operands: b's NaN, quieted, when b is one,
