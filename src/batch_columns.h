@@ -389,7 +389,12 @@ __attribute__((always_inline)) inline unsigned place_lanes(const columns& c, std
         const F at_a = reinterpret_cast<F>(double_at(pa));
         const F at_b = reinterpret_cast<F>(double_at(pb));
         const F width = rounded(at_b - at_a);
-        const F bound = two_part_bound<F, U>(at_a, at_b, r.absolute, r.relative);
+        // The single solve takes no bound at neighbours, which end the
+        // lane anyway, and the bound at them, whose smaller magnitude may
+        // be the largest that the lane's bracket reached, may overflow:
+        // there relative is taken as +0, which raises no flag.
+        const F relative = reinterpret_cast<F>(~done & reinterpret_cast<U>(r.relative));
+        const F bound = two_part_bound<F, U>(at_a, at_b, r.absolute, relative);
         done |= reinterpret_cast<U>(width < bound);
     }
     const U next = pa + (gap >> 1);

@@ -818,13 +818,13 @@ TEST(Batch, AnInfiniteRelativeToleranceRaisesNoInvalidFlag)
 }
 
 // Nor does a huge relative part raise the overflow flag where no single
-// solve does. Once a lane ends and the running ones close up, the slots
-// past the count hold the ended lane or a copy of a running one, and an f
-// that writes nothing there leaves the value of another call: steered by
-// it, the slot would go on into brackets that its lane never took, where
-// relative times their smaller magnitude overflows. In each case the first
-// lane ends early, its neighbours run on, and lane i's function is
-// x - c[i].
+// solve does, which takes no bound at neighbouring ends and none at a
+// bracket that it never reached. Once a lane ends and the running ones
+// close up, the slots past the count hold the ended lane or a copy of a
+// running one, and an f that writes nothing there leaves the value of
+// another call: steered by it, the slot would go on into brackets that its
+// lane never took, where relative times their smaller magnitude
+// overflows. Lane i's function is x - c[i].
 TEST(Batch, AHugeRelativeToleranceRaisesNoOverflowFlagThatTheSingleSolvesDoNot)
 {
     struct Case {
@@ -845,6 +845,13 @@ TEST(Batch, AHugeRelativeToleranceRaisesNoOverflowFlagThatTheSingleSolvesDoNot)
          {1.0, 1.0, 1.0, 1.0},
          {four_places_above_one, 1e20, 1e20, 1e20},
          {1.5, 1.5e5, 1.5e5, 1.5e5}},
+        // In the order of the doubles, up to the least double L with
+        // 1e300 * L infinite, 0x1.56e1fc2f8f359p+27: the last pass moves
+        // a onto L, next to b.
+        {{-1.7976931348623157e308, 1e300},
+         std::vector<double>(4, 1.0),
+         std::vector<double>(4, 1e12),
+         std::vector<double>(4, 0x1.56e1fc2f8f35ap+27)},
     };
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const Case& t = cases[k];
