@@ -353,10 +353,10 @@ __attribute__((always_inline)) inline unsigned halve_lanes(const columns& c, std
     const U b = select(b_moves, m, old_b);
     halving_step<U> step{};
     if constexpr (BothOutcomes) {
-        const auto b_moved = step_from<F, U, TwoPart>(reinterpret_cast<F>(old_a),
-                                                      reinterpret_cast<F>(m), m, r);
-        const auto a_moved = step_from<F, U, TwoPart>(reinterpret_cast<F>(m),
-                                                      reinterpret_cast<F>(old_b), m, r);
+        const auto b_moved =
+            step_from<F, U, TwoPart>(reinterpret_cast<F>(old_a), reinterpret_cast<F>(m), m, r);
+        const auto a_moved =
+            step_from<F, U, TwoPart>(reinterpret_cast<F>(m), reinterpret_cast<F>(old_b), m, r);
         step = {select(b_moves, b_moved.x, a_moved.x), select(b_moves, b_moved.ends, a_moved.ends)};
     } else {
         step = step_from<F, U, TwoPart>(reinterpret_cast<F>(a), reinterpret_cast<F>(b), m, r);
