@@ -337,8 +337,10 @@ __attribute__((always_inline)) inline halving_step<U> step_from(F a, F b, U m, c
 // only selects between them: the same operations on the same operands as
 // the one step's, so the same bits, but off the path from f's value to the
 // next midpoint, which for a few lanes is the length of a pass. Each of the
-// two is within [a, b], whose width is finite for a halving lane, so the
-// step not taken raises no flag that the solve may not.
+// two is a half of [a, b] at m, of finite width even in a first pass from
+// ends whose width overflowed (m is then their halved sum), so the step
+// not taken raises no flag that the solve may not: inexact or underflow at
+// most.
 template <int L, bool TwoPart, bool BothOutcomes>
 __attribute__((always_inline)) inline unsigned halve_lanes(const columns& c, std::size_t k,
                                                            const bounds<typename lanes<L>::f64>& r)
