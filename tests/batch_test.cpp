@@ -817,6 +817,52 @@ TEST(Batch, AnInfiniteRelativeToleranceRaisesNoInvalidFlag)
     }
 }
 
+// Lanes [a[i], b[i]] whose functions are x - c[i], under a two-part
+// tolerance.
+struct ShiftedLanes {
+    biseccion_tolerance tolerance;
+    std::vector<double> a;
+    std::vector<double> b;
+    std::vector<double> c;
+};
+
+// The bits of their roots in one batch, whose f writes nothing past the
+// lanes it is given; sets `overflowed` to whether it raised the flag.
+std::vector<std::uint64_t> batch_roots(const ShiftedLanes& t, bool& overflowed)
+{
+    std::vector<double> root(t.a.size());
+    std::feclearexcept(FE_ALL_EXCEPT);
+    biseccion_batch(
+        [&t](const double* x, const std::size_t* lane, std::size_t m, double* y) {
+            for (std::size_t j = 0; j < m; ++j) {
+                y[j] = x[j] - t.c[lane[j]];
+            }
+        },
+        t.a.size(), t.a.data(), t.b.data(), t.tolerance, root.data());
+    overflowed = std::fetestexcept(FE_OVERFLOW) != 0;
+    std::vector<std::uint64_t> bits;
+    bits.reserve(root.size());
+    for (const double r : root) {
+        bits.push_back(bits_of(r));
+    }
+    return bits;
+}
+
+// The same from their single solves.
+std::vector<std::uint64_t> single_roots(const ShiftedLanes& t, bool& overflowed)
+{
+    std::vector<std::uint64_t> bits;
+    bits.reserve(t.a.size());
+    std::feclearexcept(FE_ALL_EXCEPT);
+    for (std::size_t i = 0; i < t.a.size(); ++i) {
+        const double c = t.c[i];
+        bits.push_back(
+            bits_of(biseccion([c](double x) { return x - c; }, t.a[i], t.b[i], t.tolerance)));
+    }
+    overflowed = std::fetestexcept(FE_OVERFLOW) != 0;
+    return bits;
+}
+
 // Nor does a huge relative part raise the overflow flag where no single
 // solve does, which takes no bound at neighbouring ends and none at a
 // bracket that it never reached. Once a lane ends and the running ones
@@ -824,17 +870,11 @@ TEST(Batch, AnInfiniteRelativeToleranceRaisesNoInvalidFlag)
 // running one, and an f that writes nothing there leaves the value of
 // another call: steered by it, the slot would go on into brackets that its
 // lane never took, where relative times their smaller magnitude
-// overflows. Lane i's function is x - c[i].
+// overflows.
 TEST(Batch, AHugeRelativeToleranceRaisesNoOverflowFlagThatTheSingleSolvesDoNot)
 {
-    struct Case {
-        biseccion_tolerance tolerance;
-        std::vector<double> a;
-        std::vector<double> b;
-        std::vector<double> c;
-    };
     const double four_places_above_one = 1.0 + 4 * std::ldexp(1.0, -52);
-    const std::vector<Case> cases = {
+    const std::vector<ShiftedLanes> cases = {
         // Halving: the first lane ends on [1, 5e8], where the bound is
         // 1e300; at [5e8, 5e8] it would be 5e308.
         {{1e-3, 1e300}, {1.0, -1.0, -1.0, -1.0}, {1e9, 1.0, 1.0, 1.0}, {2.0, 0.3, 0.3, 0.3}},
@@ -854,25 +894,13 @@ TEST(Batch, AHugeRelativeToleranceRaisesNoOverflowFlagThatTheSingleSolvesDoNot)
          std::vector<double>(4, 0x1.56e1fc2f8f35ap+27)},
     };
     for (std::size_t k = 0; k < cases.size(); ++k) {
-        const Case& t = cases[k];
-        std::vector<double> root(t.a.size());
-        std::feclearexcept(FE_ALL_EXCEPT);
-        biseccion_batch(
-            [&t](const double* x, const std::size_t* lane, std::size_t m, double* y) {
-                for (std::size_t j = 0; j < m; ++j) {
-                    y[j] = x[j] - t.c[lane[j]];
-                }
-            },
-            t.a.size(), t.a.data(), t.b.data(), t.tolerance, root.data());
-        EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW)) << "the batch, case " << k;
-        std::feclearexcept(FE_ALL_EXCEPT);
-        for (std::size_t i = 0; i < t.a.size(); ++i) {
-            const double c = t.c[i];
-            EXPECT_EQ(bits_of(root[i]), bits_of(biseccion([c](double x) { return x - c; }, t.a[i],
-                                                          t.b[i], t.tolerance)))
-                << "case " << k << ", lane " << i;
-        }
-        EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW)) << "the single solves, case " << k;
+        bool batch_overflowed = false;
+        bool singles_overflowed = false;
+        EXPECT_EQ(batch_roots(cases[k], batch_overflowed),
+                  single_roots(cases[k], singles_overflowed))
+            << "case " << k;
+        EXPECT_FALSE(batch_overflowed) << "the batch, case " << k;
+        EXPECT_FALSE(singles_overflowed) << "the single solves, case " << k;
     }
 }
 
