@@ -337,8 +337,10 @@ __attribute__((always_inline)) inline halving_step<U> step_from(F a, F b, U m, c
 // only selects between them: the same operations on the same operands as
 // the one step's, so the same bits, but off the path from f's value to the
 // next midpoint, which for a few lanes is the length of a pass. Each of the
-// two is within [a, b], whose width is finite for a halving lane, so the
-// step not taken raises no flag that the solve may not.
+// two is a half of [a, b] at m, of finite width even in a first pass from
+// ends whose width overflowed (m is then their halved sum), so the step
+// not taken raises no flag that the solve may not: inexact or underflow at
+// most.
 template <int L, bool TwoPart, bool BothOutcomes>
 __attribute__((always_inline)) inline unsigned halve_lanes(const columns& c, std::size_t k,
                                                            const bounds<typename lanes<L>::f64>& r)
@@ -353,10 +355,10 @@ __attribute__((always_inline)) inline unsigned halve_lanes(const columns& c, std
     const U b = select(b_moves, m, old_b);
     halving_step<U> step{};
     if constexpr (BothOutcomes) {
-        const auto b_moved = step_from<F, U, TwoPart>(reinterpret_cast<F>(old_a),
-                                                      reinterpret_cast<F>(m), m, r);
-        const auto a_moved = step_from<F, U, TwoPart>(reinterpret_cast<F>(m),
-                                                      reinterpret_cast<F>(old_b), m, r);
+        const auto b_moved =
+            step_from<F, U, TwoPart>(reinterpret_cast<F>(old_a), reinterpret_cast<F>(m), m, r);
+        const auto a_moved =
+            step_from<F, U, TwoPart>(reinterpret_cast<F>(m), reinterpret_cast<F>(old_b), m, r);
         step = {select(b_moves, b_moved.x, a_moved.x), select(b_moves, b_moved.ends, a_moved.ends)};
     } else {
         step = step_from<F, U, TwoPart>(reinterpret_cast<F>(a), reinterpret_cast<F>(b), m, r);
@@ -389,7 +391,12 @@ __attribute__((always_inline)) inline unsigned place_lanes(const columns& c, std
         const F at_a = reinterpret_cast<F>(double_at(pa));
         const F at_b = reinterpret_cast<F>(double_at(pb));
         const F width = rounded(at_b - at_a);
-        const F bound = two_part_bound<F, U>(at_a, at_b, r.absolute, r.relative);
+        // The single solve takes no bound at neighbours, which end the
+        // lane anyway, and the bound at them, whose smaller magnitude may
+        // be the largest that the lane's bracket reached, may overflow:
+        // there relative is taken as +0, which raises no flag.
+        const F relative = reinterpret_cast<F>(~done & reinterpret_cast<U>(r.relative));
+        const F bound = two_part_bound<F, U>(at_a, at_b, r.absolute, relative);
         done |= reinterpret_cast<U>(width < bound);
     }
     const U next = pa + (gap >> 1);

@@ -116,11 +116,12 @@ using passes = std::size_t (*)(lane_set& halving, lane_set& places, std::size_t 
 // that a lane carries (x, lane and left, with a and b or pa, pb and pm, as
 // the set has them) down over the finished lanes' slots, and returns the
 // count of running lanes. A slot past it still holds some lane's columns,
-// as the padding must. The bits of slots at or above the count are not
-// read. Where `root` is not null, it first writes out the finished lanes
-// itself, for a call that takes no results: root[lane] is the lane's x,
-// put back onto its bracket for a halving lane as onto_bracket does, as
-// the driver would write it; where it is null, the driver has.
+// whose lane id the padding needs; the caller then zeroes the rest
+// (clear_padding). The bits of slots at or above the count are not read.
+// Where `root` is not null, it first writes out the finished lanes itself,
+// for a call that takes no results: root[lane] is the lane's x, put back
+// onto its bracket for a halving lane as onto_bracket does, as the driver
+// would write it; where it is null, the driver has.
 using compaction = std::size_t (*)(lane_set& s, double* root);
 
 // Puts the lanes of a chunk into the halving set, from lane j on, a group
@@ -171,6 +172,33 @@ inline bool reads_subnormals_as_zero()
 #endif
 }
 
+// Zeroes the slots of a set past its count, up to its last group's end,
+// once a compaction has closed it up: it leaves there lanes that ended, or
+// copies of running ones, and the updates compute in every slot of a
+// group. Such a slot, moved by a y that is not its own midpoint's value (f
+// writes none there, or one that is ignored), would go on to brackets that
+// its lane's single solve never took, and a two-part bound at one of them,
+// relative times a smaller magnitude than the solve ever met, could
+// overflow where the solve's does not. At zeros, as the padding starts,
+// every update computes on +0 and raises no flag. The lane ids stay: each
+// is a lane below n, as f may read there.
+inline void clear_padding(lane_set& s)
+{
+    for (std::size_t j = s.count; j % group != 0; ++j) {
+        s.x[j] = 0.0;
+        s.left[j] = 0;
+        if (s.a != nullptr) {
+            s.a[j] = 0.0;
+            s.b[j] = 0.0;
+        }
+        if (s.pa != nullptr) {
+            s.pa[j] = 0;
+            s.pb[j] = 0;
+            s.pm[j] = 0;
+        }
+    }
+}
+
 // One pass over a set: f's call, then the update, Update or the flushing
 // one. Returns whether a lane ended.
 template <update Update>
@@ -201,6 +229,7 @@ std::size_t run_passes(lane_set& halving, lane_set& places, std::size_t next, co
                 return false;
             }
             s.count = CloseUp(s, roots);
+            clear_padding(s);
             return true;
         }
     };

@@ -4,6 +4,6 @@
 #include "batch_columns.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
-const biseccion_kernels::kernels biseccion_kernels::avx2_kernels{"avx2", run<4, 4, close_up>, close_up,
-                                                                 sort_halving<4>};
+const biseccion_kernels::kernels biseccion_kernels::avx2_kernels{"avx2", run<4, 4, close_up>,
+                                                                 close_up, sort_halving<4>};
 #endif

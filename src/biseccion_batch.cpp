@@ -51,6 +51,7 @@ namespace {
 using namespace biseccion_detail;  // NOLINT(google-build-using-namespace)
 
 using biseccion_kernels::chunk_start;
+using biseccion_kernels::clear_padding;
 using biseccion_kernels::group;
 using biseccion_kernels::kernels;
 using biseccion_kernels::lane_set;
@@ -282,7 +283,8 @@ const kernels& process_kernels()
 
 // Fills the padding of a set that was just filled, up to the next group:
 // f and the vector code read there, and find zeros, and a lane id below n.
-// Later, as lanes end, the slots past the count hold lanes that ran.
+// Later, as lanes end, each compaction leaves there the ids of lanes that
+// ran, and zeros again (clear_padding).
 void pad(lane_set& s, std::size_t any_lane)
 {
     for (std::size_t j = s.count; j < padded(s.count); ++j) {
@@ -525,7 +527,7 @@ unsigned lowest_lane(unsigned bits)
 // bits, so that no branch waits on one, unless all of them ended, as a
 // quarter of such groups do when lanes end within a few passes of each
 // other; then none is. A slot past the count thus holds one lane's
-// columns, as the padding must.
+// columns, whose lane id the padding keeps.
 template <class Columns>
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a group, then where it goes
 std::size_t close_up_group(lane_set& s, std::size_t base, std::size_t lanes, unsigned bits,
@@ -587,6 +589,7 @@ void retire(lane_set& s, const kernels& kernel, Finish finish)
         }
     }
     s.count = kernel.close_up != nullptr ? kernel.close_up(s, nullptr) : close_up<Columns>(s);
+    clear_padding(s);
 }
 
 // Ends a lane whose first midpoint could not shrink the bracket, on that

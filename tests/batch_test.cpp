@@ -817,6 +817,93 @@ TEST(Batch, AnInfiniteRelativeToleranceRaisesNoInvalidFlag)
     }
 }
 
+// Lanes [a[i], b[i]] whose functions are x - c[i], under a two-part
+// tolerance.
+struct ShiftedLanes {
+    biseccion_tolerance tolerance;
+    std::vector<double> a;
+    std::vector<double> b;
+    std::vector<double> c;
+};
+
+// The bits of their roots in one batch, whose f writes nothing past the
+// lanes it is given; sets `overflowed` to whether it raised the flag.
+std::vector<std::uint64_t> batch_roots(const ShiftedLanes& t, bool& overflowed)
+{
+    std::vector<double> root(t.a.size());
+    std::feclearexcept(FE_ALL_EXCEPT);
+    biseccion_batch(
+        [&t](const double* x, const std::size_t* lane, std::size_t m, double* y) {
+            for (std::size_t j = 0; j < m; ++j) {
+                y[j] = x[j] - t.c[lane[j]];
+            }
+        },
+        t.a.size(), t.a.data(), t.b.data(), t.tolerance, root.data());
+    overflowed = std::fetestexcept(FE_OVERFLOW) != 0;
+    std::vector<std::uint64_t> bits;
+    bits.reserve(root.size());
+    for (const double r : root) {
+        bits.push_back(bits_of(r));
+    }
+    return bits;
+}
+
+// The same from their single solves.
+std::vector<std::uint64_t> single_roots(const ShiftedLanes& t, bool& overflowed)
+{
+    std::vector<std::uint64_t> bits;
+    bits.reserve(t.a.size());
+    std::feclearexcept(FE_ALL_EXCEPT);
+    for (std::size_t i = 0; i < t.a.size(); ++i) {
+        const double c = t.c[i];
+        bits.push_back(
+            bits_of(biseccion([c](double x) { return x - c; }, t.a[i], t.b[i], t.tolerance)));
+    }
+    overflowed = std::fetestexcept(FE_OVERFLOW) != 0;
+    return bits;
+}
+
+// Nor does a huge relative part raise the overflow flag where no single
+// solve does, which takes no bound at neighbouring ends and none at a
+// bracket that it never reached. Once a lane ends and the running ones
+// close up, the slots past the count hold the ended lane or a copy of a
+// running one, and an f that writes nothing there leaves the value of
+// another call: steered by it, the slot would go on into brackets that its
+// lane never took, where relative times their smaller magnitude
+// overflows.
+TEST(Batch, AHugeRelativeToleranceRaisesNoOverflowFlagThatTheSingleSolvesDoNot)
+{
+    const double four_places_above_one = 1.0 + 4 * std::ldexp(1.0, -52);
+    const std::vector<ShiftedLanes> cases = {
+        // Halving: the first lane ends on [1, 5e8], where the bound is
+        // 1e300; at [5e8, 5e8] it would be 5e308.
+        {{1e-3, 1e300}, {1.0, -1.0, -1.0, -1.0}, {1e9, 1.0, 1.0, 1.0}, {2.0, 0.3, 0.3, 0.3}},
+        // In the order of the doubles, no bound being positive: the first
+        // lane ends on neighbours after two passes; the others' a stays at
+        // 1.5e5 or below, and a copy that moves a goes above 1.8e8.
+        {{-1e308, 1e300},
+         {1.0, 1.0, 1.0, 1.0},
+         {four_places_above_one, 1e20, 1e20, 1e20},
+         {1.5, 1.5e5, 1.5e5, 1.5e5}},
+        // In the order of the doubles, up to the least double L with
+        // 1e300 * L infinite, 0x1.56e1fc2f8f359p+27: the last pass moves
+        // a onto L, next to b.
+        {{-1.7976931348623157e308, 1e300},
+         std::vector<double>(4, 1.0),
+         std::vector<double>(4, 1e12),
+         std::vector<double>(4, 0x1.56e1fc2f8f35ap+27)},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        bool batch_overflowed = false;
+        bool singles_overflowed = false;
+        EXPECT_EQ(batch_roots(cases[k], batch_overflowed),
+                  single_roots(cases[k], singles_overflowed))
+            << "case " << k;
+        EXPECT_FALSE(batch_overflowed) << "the batch, case " << k;
+        EXPECT_FALSE(singles_overflowed) << "the single solves, case " << k;
+    }
+}
+
 // NaN midpoints, of a NaN end or an infinite left end, have bits decided
 // from the ends' bits, the same whichever way f is given and whichever
 // order the compiler gives the operands: b's NaN, quieted, when b is one,
