@@ -1307,7 +1307,7 @@ biseccion_result biseccion_bracket(F&& f, double a, double b, biseccion_toleranc
 // change it at the same calls. The calls of f
 // are thus at most 2,201 per lane's solve when halving, and 65 in the order
 // of the doubles, and the lanes of one call share it. The solver takes up
-// to 1,024 lanes at a time, a chunk, and a pass over a chunk's running
+// to 256 lanes at a time, a chunk, and a pass over a chunk's running
 // lanes costs one call of f, or up to three while lanes of different kinds
 // run (halving, the order of the doubles, and a first pass that is also
 // the last). Fewer than 4 lanes are solved one after the other, with f

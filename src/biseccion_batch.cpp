@@ -58,8 +58,10 @@ using biseccion_kernels::lane_set;
 using biseccion_kernels::run_passes;
 using biseccion_kernels::stop_rule;
 
-// Lanes solved at a time: their columns stay in the caches.
-constexpr std::size_t chunk = 1024;
+// Lanes solved at a time: the columns that a pass over halving lanes
+// reads and writes, 48 bytes a lane, then stay in a first-level cache of
+// 32 KiB beside f's own data, where those of 1,024 lanes would not.
+constexpr std::size_t chunk = 256;
 
 constexpr std::size_t padded(std::size_t m)
 {

@@ -327,12 +327,12 @@ INSTANTIATE_TEST_SUITE_P(
                     biseccion_tolerance{1e-9, -1e-12}, biseccion_tolerance{1e-9, not_a_number}));
 
 // Sizes around the vector widths, the 16 lanes whose columns stay on the
-// stack and the chunk of 1,024 lanes solved at a time, with lanes of every
+// stack and the chunk of 256 lanes solved at a time, with lanes of every
 // kind.
 TEST(Batch, EverySizeGivesEachLaneItsSingleSolve)
 {
     const std::vector<Lane> edges = edge_lanes();
-    for (const std::size_t n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 1023, 1024, 1025, 2100}) {
+    for (const std::size_t n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 255, 256, 257, 1025, 2100}) {
         for (const double tolerance : {1e-9, 0.0}) {
             SCOPED_TRACE("n = " + std::to_string(n) + ", tolerance " + std::to_string(tolerance));
             std::vector<Lane> lanes = fresh_lanes(n, static_cast<unsigned>(n));
@@ -358,7 +358,7 @@ void expect_single_roots(const std::vector<Lane>& lanes, double tolerance)
 
 // Lanes of each kind (halving, in the order of the doubles, ending on a
 // and on b, and one pass, of equal ends or a NaN end) in every slot around the edges between
-// chunks of 1,024 lanes, among fresh brackets: each call holds its lanes in
+// chunks of 256 lanes, among fresh brackets: each call holds its lanes in
 // increasing order (the Recorder checks), and each lane is its single
 // solve, its root alone when no results are asked for.
 TEST(Batch, LaneKindsAtChunkEdgesAreTheirSingleSolves)
@@ -372,7 +372,7 @@ TEST(Batch, LaneKindsAtChunkEdgesAreTheirSingleSolves)
     };
     for (std::size_t shift = 0; shift < kinds.size(); ++shift) {
         std::vector<Lane> lanes = fresh_lanes(2051, static_cast<unsigned>(shift));
-        for (const std::size_t edge : {1024, 2048}) {
+        for (const std::size_t edge : {256, 1024, 2048}) {
             for (std::size_t i = edge - 3; i < edge + 3; ++i) {
                 lanes[i] = kinds[(i + shift) % kinds.size()];
             }
