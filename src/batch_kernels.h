@@ -210,6 +210,26 @@ inline bool pass(lane_set& s, const stop_rule& rule, biseccion_detail::batch_fun
     return reads_subnormals_as_zero() ? flushing(s, rule) : Update(s, rule);
 }
 
+// Whether the lanes that a pass over s ended are retired here, rather than
+// by the driver, as they are in a call without results (roots not null) by
+// a kernel with its own compaction, CloseUp: the return to the driver and
+// back costs much of a pass in a call of a few lanes, which retires a lane
+// every few passes.
+template <compaction CloseUp>
+inline bool retired_here([[maybe_unused]] lane_set& s, [[maybe_unused]] double* roots)
+{
+    if constexpr (CloseUp == nullptr) {
+        return false;
+    } else {
+        if (roots == nullptr) {
+            return false;
+        }
+        s.count = CloseUp(s, roots);
+        clear_padding(s);
+        return true;
+    }
+}
+
 // The passes of a kernel whose updates are Halve and Places, with those
 // updates inlined into the loop, and whose compaction, where it has one,
 // is CloseUp.
@@ -218,24 +238,9 @@ std::size_t run_passes(lane_set& halving, lane_set& places, std::size_t next, co
                        biseccion_detail::batch_function_ref f, const updates& flushing,
                        double* roots)
 {
-    // Whether the lanes that a pass over s ended are retired here, rather
-    // than by the driver: the return to it and back costs much of a pass
-    // in a call of a few lanes, which retires a lane every few passes.
-    const auto retired_here = [roots](lane_set& s) {
-        if constexpr (CloseUp == nullptr) {
-            return false;
-        } else {
-            if (roots == nullptr) {
-                return false;
-            }
-            s.count = CloseUp(s, roots);
-            clear_padding(s);
-            return true;
-        }
-    };
     if (next != 0) {
         if (places.count > 0 && pass<Places>(places, rule, f, flushing.places) &&
-            !retired_here(places)) {
+            !retired_here<CloseUp>(places, roots)) {
             return 1;
         }
     }
@@ -244,11 +249,11 @@ std::size_t run_passes(lane_set& halving, lane_set& places, std::size_t next, co
             return all_retired;
         }
         if (halving.count > 0 && pass<Halve>(halving, rule, f, flushing.halve) &&
-            !retired_here(halving)) {
+            !retired_here<CloseUp>(halving, roots)) {
             return 0;
         }
         if (places.count > 0 && pass<Places>(places, rule, f, flushing.places) &&
-            !retired_here(places)) {
+            !retired_here<CloseUp>(places, roots)) {
             return 1;
         }
     }
