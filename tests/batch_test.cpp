@@ -16,6 +16,7 @@
 #include <sys/auxv.h>
 #endif
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstddef>
@@ -840,11 +841,8 @@ std::vector<std::uint64_t> batch_roots(const ShiftedLanes& t, bool& overflowed)
         },
         t.a.size(), t.a.data(), t.b.data(), t.tolerance, root.data());
     overflowed = std::fetestexcept(FE_OVERFLOW) != 0;
-    std::vector<std::uint64_t> bits;
-    bits.reserve(root.size());
-    for (const double r : root) {
-        bits.push_back(bits_of(r));
-    }
+    std::vector<std::uint64_t> bits(root.size());
+    std::transform(root.begin(), root.end(), bits.begin(), [](double r) { return bits_of(r); });
     return bits;
 }
 
