@@ -290,20 +290,10 @@ const kernels& process_kernels()
 void pad(lane_set& s, std::size_t any_lane)
 {
     for (std::size_t j = s.count; j < padded(s.count); ++j) {
-        s.x[j] = 0.0;
         s.y[j] = 0.0;
         s.lane[j] = any_lane;
-        s.left[j] = 0;
-        if (s.a != nullptr) {
-            s.a[j] = 0.0;
-            s.b[j] = 0.0;
-        }
-        if (s.pa != nullptr) {
-            s.pa[j] = 0;
-            s.pb[j] = 0;
-            s.pm[j] = 0;
-        }
     }
+    clear_padding(s);
 }
 
 // Calls of up to this many lanes keep their columns on the stack: for them
