@@ -129,7 +129,10 @@ step_callables() {
     step "callables, built against the install by each compiler with each caller's flags"
     need g++-11
     local flag_sets=("-O2" "-O3 -march=native" "-O2 -march=native -ffp-contract=fast" "-ffast-math"
-        "-Ofast -march=native" "-O0 -std=c++20" "-O2 -std=c++11" "-O2 -DBISECCION_INLINES_CALLABLES=0")
+        "-Ofast -march=native" "-O0 -std=c++20" "-O2 -std=c++11" "-O2 -DBISECCION_INLINES_CALLABLES=0"
+        # Null-pointer checks kept, and the undefined-behaviour sanitizer:
+        # the compiler can no longer fold the address of a function it sees.
+        "-O2 -fno-delete-null-pointer-checks" "-O2 -fsanitize=undefined -fno-sanitize-recover=all")
     local -A more_flag_sets=(
         # Flags that change the arithmetic and define no macro that says so.
         [clang++]="-O2 -fno-honor-nans|-O2 -fno-honor-infinities|-O2 -ffast-math -fhonor-nans|-O2 -ffast-math -fhonor-infinities"
@@ -162,13 +165,14 @@ run_callables() {
     local program=$1 where=$2 kernel kernels=(scalar sse2 avx2)
     shift 2
     [ $# -gt 0 ] && kernels=(scalar)
+    # A run that does not end within the limit fails.
     for kernel in "${kernels[@]}"; do
-        BISECCION_MAX_ISA=$kernel "$@" "$program" >"$program.$kernel.out" || {
+        BISECCION_MAX_ISA=$kernel timeout 600 "$@" "$program" >"$program.$kernel.out" || {
             cat "$program.$kernel.out"
             return 1
         }
     done
-    "$@" "$program" | tee "$program.out" || return 1
+    timeout 600 "$@" "$program" | tee "$program.out" || return 1
     grep -q "the method ran $where" "$program.out" || {
         echo "the method did not run $where" >&2
         return 1
@@ -181,27 +185,37 @@ run_callables() {
 
 step_header_drift() {
     step "a header that drifts from the code does not build"
-    local drift compiler copy build
-    for drift in 's/^BISECCION_API double biseccion(/BISECCION_API float biseccion(/' \
-        's/double tolerance);/float tolerance);/'; do
+    # A declaration that drifts stops the library and the program, which
+    # define the routines, and the tests, which call them through the
+    # header's fronts; a front that drifts from its declaration stops every
+    # caller.
+    local drifts=(
+        's/^BISECCION_API double biseccion(/BISECCION_API float biseccion(/|biseccion_routines biseccion biseccion_tests'
+        's/double tolerance);/float tolerance);/|biseccion_routines biseccion biseccion_tests'
+        's/^BISECCION_FRONT double biseccion(/BISECCION_FRONT float biseccion(/|biseccion_tests'
+    )
+    local entry drift targets compiler copy build target
+    for entry in "${drifts[@]}"; do
+        IFS='|' read -r drift targets <<<"$entry"
         copy=$(checkout_copy)
         sed -i "$drift" "$copy/include/biseccion_routines.h"
         ! cmp -s "$copy/include/biseccion_routines.h" include/biseccion_routines.h ||
             fail "'$drift' changed nothing"
         for compiler in g++ clang++; do
             build="$copy/build-$compiler"
-            cmake -S "$copy" -B "$build" -DCMAKE_CXX_COMPILER=$compiler \
-                -DBISECCION_BUILD_TESTS=OFF -DBISECCION_BUILD_BENCHMARK=OFF >/dev/null
-            if cmake --build "$build" --target biseccion_routines >"$build.log" 2>&1; then
-                fail "$compiler built the library after '$drift'"
-            fi
-            # The error is the source's, or, where the header defines the
-            # pointer overloads as inline fronts, the header's own, between a
-            # declaration and its front.
-            grep -qE '(src/biseccion\.cpp|include/biseccion_routines\.h):.*error' "$build.log" || {
-                cat "$build.log"
-                fail "$compiler stopped for another reason after '$drift'"
-            }
+            cmake -S "$copy" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=$compiler \
+                -DBISECCION_BUILD_BENCHMARK=OFF >/dev/null
+            for target in $targets; do
+                if cmake --build "$build" --target "$target" >"$build.log" 2>&1; then
+                    fail "$compiler built $target after '$drift'"
+                fi
+                # The error is the source's, or the header's own, between a
+                # declaration and its front.
+                grep -qE '(src/biseccion\.cpp|include/biseccion_routines\.h):.*error' "$build.log" || {
+                    cat "$build.log"
+                    fail "$compiler stopped for another reason on $target after '$drift'"
+                }
+            done
         done
         rm -rf "$copy"
     done

@@ -30,12 +30,13 @@
 // f passes from one sign class to the other, and returns it.
 //
 // f is a plain function (its name, std::sin, a function pointer), called
-// through a pointer by the library's compiled routine, or any other object
-// that can be called with a double and returns something that converts to
-// double, but not bool: a lambda, with or without captures, a function
-// object, std::function or std::reference_wrapper. Those go to the template
-// below, which runs the same method in the caller's code, where the compiler
-// can inline f into the loop. A null pointer constant does not compile.
+// through a pointer by the library's compiled routine or by an inline front
+// of it (BISECCION_POINTER_FRONTS), or any other object that can be called
+// with a double and returns something that converts to double, but not
+// bool: a lambda, with or without captures, a function object,
+// std::function or std::reference_wrapper. Those go to the template below,
+// which runs the same method in the caller's code, where the compiler can
+// inline f into the loop. A null pointer constant does not compile.
 //
 // Sign classes. A value v of f is non-negative when v >= 0 (+0, -0, positive
 // values, +infinity) and negative otherwise (negative values, -infinity and
@@ -839,7 +840,7 @@ struct callable_with_double<F, typename make_void<result_of_call<F>>::type>
 };
 
 // The templates take every such F but plain functions and function pointers,
-// which go to the compiled routines.
+// which go to the pointer overloads.
 template <class F>
 struct takes_callable
     : std::integral_constant<bool, callable_with_double<F>::value &&
@@ -1130,15 +1131,19 @@ void batch_of_values(F&& f, std::size_t n, const double* a, const double* b, Tol
 }  // namespace biseccion_detail
 
 // BISECCION_POINTER_FRONTS: 1 where the four pointer overloads above are
-// defined here as inline fronts of the library's routines, with GNU
-// compilers on ELF targets, whose C++ symbols the fronts can name. Where the
-// compiler sees which function f is (a function's name, or a pointer it can
-// follow to one) and BISECCION_INLINES_CALLABLES is 1, a front runs the
-// method here, as the templates do for a lambda; for any other pointer it
-// calls the library's routine. A front is extern inline under GNU rules: it
-// is used for inlining alone and emits no symbol, so the library's symbols
-// and its ABI stay those of the plain declarations.
-#if defined(__GNUC__) && defined(__ELF__)
+// also defined here, as inline fronts that run the method in the caller's
+// code, as the templates do for a lambda: with GNU compilers, wherever the
+// caller's code can run it (BISECCION_INLINES_CALLABLES). The compiler can
+// then inline f into the loop when it sees which function f is, and calls
+// through the pointer when it does not; both make the same calls and get
+// the same bits as the library's routine. A front is extern inline under
+// GNU rules: it is used for inlining alone and emits no symbol, so the
+// library's symbols and its ABI stay those of the plain declarations, and
+// a call that is not inlined, through the overload's address, reaches the
+// library's routine. The library's own source defines
+// BISECCION_DEFINES_ROUTINES before the #include: it sees the plain
+// declarations alone, and defines them.
+#if defined(__GNUC__) && BISECCION_INLINES_CALLABLES && !defined(BISECCION_DEFINES_ROUTINES)
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define BISECCION_POINTER_FRONTS 1
 #else
@@ -1148,97 +1153,33 @@ void batch_of_values(F&& f, std::size_t n, const double* a, const double* b, Tol
 
 #if BISECCION_POINTER_FRONTS
 
-namespace biseccion_detail {
-
-// The library's routines under the symbols of the pointer overloads (the
-// Itanium C++ ABI's names of their declarations), for the fronts to call,
-// and for the library to define.
-BISECCION_API double compiled_root(double (*f)(double), double a, double b,
-                                   double tolerance) __asm__("_Z9biseccionPFddEddd");
-BISECCION_API double
-compiled_root(double (*f)(double), double a, double b,
-              biseccion_tolerance tolerance) __asm__("_Z9biseccionPFddEdd19biseccion_tolerance");
-BISECCION_API biseccion_result
-compiled_bracket(double (*f)(double), double a, double b,
-                 double tolerance) __asm__("_Z17biseccion_bracketPFddEddd");
-BISECCION_API biseccion_result compiled_bracket(
-    double (*f)(double), double a, double b,
-    biseccion_tolerance tolerance) __asm__("_Z17biseccion_bracketPFddEdd19biseccion_tolerance");
-
-// The address of a library routine for a front to call. clang makes one
-// function of a front and the routine under its symbol, and would read the
-// call as the front calling itself; an empty asm statement hides the
-// address from it. GCC calls the routine directly.
-template <class Routine>
-BISECCION_INLINE_PASS Routine* library_routine(Routine* routine)
-{
-#if defined(__clang__)
-    __asm__("" : "+r"(routine));
-#endif
-    return routine;
-}
-
-using root_routine = double(double (*)(double), double, double, double);
-using two_part_root_routine = double(double (*)(double), double, double, biseccion_tolerance);
-using bracket_routine = biseccion_result(double (*)(double), double, double, double);
-using two_part_bracket_routine = biseccion_result(double (*)(double), double, double,
-                                                  biseccion_tolerance);
-
-}  // namespace biseccion_detail
-
-// Whether the method runs here, in a front inlined where the compiler knows
-// which function f is: only then is f != nullptr a constant.
-#if BISECCION_INLINES_CALLABLES
-// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): must expand where the front is inlined
-#define BISECCION_SEES(f) __builtin_constant_p((f) != nullptr)
-#else
-// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
-#define BISECCION_SEES(f) false
-#endif
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define BISECCION_FRONT extern inline __attribute__((gnu_inline, always_inline))
 
 BISECCION_FRONT double biseccion(double (*f)(double), double a, double b, double tolerance)
 {
-    if (BISECCION_SEES(f)) {
-        return biseccion_detail::bisect(f, a, b, tolerance).root;
-    }
-    return biseccion_detail::library_routine<biseccion_detail::root_routine>(
-        &biseccion_detail::compiled_root)(f, a, b, tolerance);
+    return biseccion_detail::bisect(f, a, b, tolerance).root;
 }
 
 BISECCION_FRONT biseccion_result biseccion_bracket(double (*f)(double), double a, double b,
                                                    double tolerance)
 {
-    if (BISECCION_SEES(f)) {
-        return biseccion_detail::bisect(f, a, b, tolerance);
-    }
-    return biseccion_detail::library_routine<biseccion_detail::bracket_routine>(
-        &biseccion_detail::compiled_bracket)(f, a, b, tolerance);
+    return biseccion_detail::bisect(f, a, b, tolerance);
 }
 
 BISECCION_FRONT double biseccion(double (*f)(double), double a, double b,
                                  biseccion_tolerance tolerance)
 {
-    if (BISECCION_SEES(f)) {
-        return biseccion_detail::bisect_any(f, a, b, tolerance).root;
-    }
-    return biseccion_detail::library_routine<biseccion_detail::two_part_root_routine>(
-        &biseccion_detail::compiled_root)(f, a, b, tolerance);
+    return biseccion_detail::bisect_any(f, a, b, tolerance).root;
 }
 
 BISECCION_FRONT biseccion_result biseccion_bracket(double (*f)(double), double a, double b,
                                                    biseccion_tolerance tolerance)
 {
-    if (BISECCION_SEES(f)) {
-        return biseccion_detail::bisect_any(f, a, b, tolerance);
-    }
-    return biseccion_detail::library_routine<biseccion_detail::two_part_bracket_routine>(
-        &biseccion_detail::compiled_bracket)(f, a, b, tolerance);
+    return biseccion_detail::bisect_any(f, a, b, tolerance);
 }
 
 #undef BISECCION_FRONT
-#undef BISECCION_SEES
 
 #endif
 

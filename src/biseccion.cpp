@@ -13,6 +13,11 @@
 // with BISECCION_POL_ONLY, it gives pol alone, for the tests and examples
 // that solve the cubic through the library.
 
+// This file defines the header's pointer overloads: it sees their plain
+// declarations, not the inline fronts that callers' code sees.
+#ifndef BISECCION_POL_ONLY
+#define BISECCION_DEFINES_ROUTINES
+#endif
 #include "biseccion_routines.h"
 
 #include <cfloat>
@@ -51,41 +56,27 @@ double pol(double x)
 // lambdas of these functions alone, they are compiled with this file's flags
 // and never merged with a copy that a caller's code compiled with other
 // flags.
-//
-// Where the header defines the pointer overloads as inline fronts, the
-// routines are defined under the names that carry the overloads' symbols.
-#if BISECCION_POINTER_FRONTS
-// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
-#define BISECCION_ROOT biseccion_detail::compiled_root
-// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
-#define BISECCION_BRACKET biseccion_detail::compiled_bracket
-#else
-// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
-#define BISECCION_ROOT biseccion
-// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
-#define BISECCION_BRACKET biseccion_bracket
-#endif
 
-double BISECCION_ROOT(double (*f)(double), double a, double b, double tolerance)
+double biseccion(double (*f)(double), double a, double b, double tolerance)
 {
     const auto g = [f](double x) { return f(x); };
     return biseccion_detail::bisect(g, a, b, tolerance).root;
 }
 
-biseccion_result BISECCION_BRACKET(double (*f)(double), double a, double b, double tolerance)
+biseccion_result biseccion_bracket(double (*f)(double), double a, double b, double tolerance)
 {
     const auto g = [f](double x) { return f(x); };
     return biseccion_detail::bisect(g, a, b, tolerance);
 }
 
-biseccion_result BISECCION_BRACKET(double (*f)(double), double a, double b,
+biseccion_result biseccion_bracket(double (*f)(double), double a, double b,
                                    biseccion_tolerance tolerance)
 {
     const auto g = [f](double x) { return f(x); };
     return biseccion_detail::bisect_any(g, a, b, tolerance);
 }
 
-double BISECCION_ROOT(double (*f)(double), double a, double b, biseccion_tolerance tolerance)
+double biseccion(double (*f)(double), double a, double b, biseccion_tolerance tolerance)
 {
     const auto g = [f](double x) { return f(x); };
     return biseccion_detail::bisect_any(g, a, b, tolerance).root;
@@ -104,9 +95,6 @@ biseccion_result biseccion_detail::bisect_referenced(function_ref f, double a, d
     const auto g = [f](double x) { return f.call(f.object, x); };
     return bisect_any(g, a, b, tolerance);
 }
-
-#undef BISECCION_ROOT
-#undef BISECCION_BRACKET
 
 #endif
 

@@ -1,6 +1,7 @@
 // Callables other than plain functions, and biseccion_bracket: every way of
-// giving f makes the same calls and gets the same bits as the compiled
-// routine given a plain function, and biseccion_bracket says what was found.
+// giving f, the library's own routines among them, makes the same calls and
+// gets the same bits as a plain function, and biseccion_bracket says what
+// was found.
 
 #include "solve_record.h"
 #include "test_functions.h"
@@ -92,6 +93,37 @@ Solve solve_pointer(const Problem& p)
     return s;
 }
 
+// The library's own routines for a plain function, reached through the
+// overloads' addresses, hidden from the compiler so that it cannot inline
+// the header's fronts in their place.
+template <class Tolerance>
+using BracketRoutine = biseccion_result (*)(double (*)(double), double, double, Tolerance);
+template <class Tolerance>
+using RootRoutine = double (*)(double (*)(double), double, double, Tolerance);
+
+template <class Tolerance>
+BracketRoutine<Tolerance> library_bracket()
+{
+    const volatile BracketRoutine<Tolerance> routine = biseccion_bracket;
+    return routine;
+}
+
+template <class Tolerance>
+RootRoutine<Tolerance> library_root()
+{
+    const volatile RootRoutine<Tolerance> routine = biseccion;
+    return routine;
+}
+
+Solve solve_in_library(const Problem& p)
+{
+    recorded.clear();
+    Solve s{library_bracket<double>()(p.recorded_f, p.a, p.b, p.tolerance), 0.0, {}};
+    s.root = library_root<double>()(p.recorded_f, p.a, p.b, p.tolerance);
+    s.calls = recorded;
+    return s;
+}
+
 // f, recording the points it is called at in `points`.
 auto recorder(double (*f)(double), Calls& points)
 {
@@ -163,6 +195,7 @@ std::vector<std::pair<const char*, Kind>> kinds()
              CountingRecorder f(p.f, points);
              return solve_with(std::ref(f), p, points);
          }},
+        {"the library's routines for a plain function", solve_in_library},
         {"the library's compiled method, through a reference",
          [](const Problem& p) {
              Calls points;
@@ -445,7 +478,7 @@ double minus_huge(double x)
 }
 
 // A two-part tolerance and what biseccion_bracket finds with it, through
-// the pointer routine and through a lambda.
+// the pointer overload, the library's routine and a lambda.
 using FoundTwoPart = FoundAt<biseccion_tolerance>;
 
 class TwoPartCase : public testing::TestWithParam<FoundTwoPart> {};
@@ -459,6 +492,12 @@ TEST_P(TwoPartCase, SaysWhatWasFound)
     const biseccion_result expected{c.root, c.lower, c.upper, c.evaluations, c.status};
     const biseccion_result by_pointer = biseccion_bracket(c.f, c.a, c.b, c.tolerance);
     EXPECT_EQ(describe({by_pointer, biseccion(c.f, c.a, c.b, c.tolerance), {}}),
+              describe({expected, expected.root, {}}));
+    const biseccion_result in_library =
+        library_bracket<biseccion_tolerance>()(c.f, c.a, c.b, c.tolerance);
+    EXPECT_EQ(describe({in_library,
+                        library_root<biseccion_tolerance>()(c.f, c.a, c.b, c.tolerance),
+                        {}}),
               describe({expected, expected.root, {}}));
     const auto g = [&c](double x) { return c.f(x); };
     EXPECT_EQ(

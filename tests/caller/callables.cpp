@@ -1,8 +1,8 @@
 // Every kind of callable against a plain function, solved here by the
-// header's inline front where the compiler sees it, against the same
-// function through a pointer hidden from the compiler, which the library's
-// compiled routine solves, and all against the roots and calls of a plain
-// build: the same calls of f and the same bits, under whatever compiler and
+// header's inline front where the header has one, against the same function
+// through a pointer hidden from the compiler, as a weak function and given
+// to the library's compiled routines, and all against the roots and calls
+// of a plain build: the same calls of f and the same bits, under whatever compiler and
 // flags this program is built with. Every lane of a batch against its single
 // solve, likewise. Prints which way the header ran the method,
 // and exits 1 on any difference.
@@ -26,6 +26,7 @@
 #endif
 
 #include <cfloat>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +52,18 @@ Calls recorded;                       // NOLINT(cppcoreguidelines-avoid-non-cons
 double (*current)(double) = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 double recorded_call(double x)
+{
+    recorded.push_back(bits(x));
+    return current(x);
+}
+
+// The same, as a weak function, the way a plugin's hook or an optional
+// override is declared: the compiler sees which function it is, but cannot
+// assume that its address is not null.
+#if defined(__GNUC__)
+__attribute__((weak))
+#endif
+double weak_recorded_call(double x)
 {
     recorded.push_back(bits(x));
     return current(x);
@@ -164,6 +177,41 @@ Solve solve(F&& f, const Problem& p, Calls& calls)
     return s;
 }
 
+// The library's own routines, through the overloads' addresses, hidden from
+// the compiler so that it cannot inline the header's fronts in their place.
+template <class Tolerance>
+biseccion_result (*library_bracket())(double (*)(double), double, double, Tolerance)
+{
+    biseccion_result (*const volatile routine)(double (*)(double), double, double, Tolerance) =
+        biseccion_bracket;
+    return routine;
+}
+
+template <class Tolerance>
+double (*library_root())(double (*)(double), double, double, Tolerance)
+{
+    double (*const volatile routine)(double (*)(double), double, double, Tolerance) = biseccion;
+    return routine;
+}
+
+template <class Tolerance>
+Solve solve_in_library(Tolerance tolerance, const Problem& p)
+{
+    recorded.clear();
+    Solve s{library_bracket<Tolerance>()(recorded_call, p.a, p.b, tolerance), 0.0, {}};
+    s.root = library_root<Tolerance>()(recorded_call, p.a, p.b, tolerance);
+    s.calls = recorded;
+    return s;
+}
+
+Solve solve_in_library(const Problem& p)
+{
+    if (p.relative != 0.0) {
+        return solve_in_library(biseccion_tolerance{p.tolerance, p.relative}, p);
+    }
+    return solve_in_library(p.tolerance, p);
+}
+
 constexpr std::uint64_t magnitude_bits = ~(std::uint64_t{1} << 63U);
 constexpr std::uint64_t infinity_bits = 0x7ff0000000000000;
 
@@ -208,6 +256,45 @@ void check(const char* kind, const Problem& p, const Solve& got, const Solve& ex
                     got.result.root, kind_of(got.result.root), got.result.evaluations,
                     expected.result.root, expected.result.evaluations);
         ++failures;
+    }
+}
+
+double cube_minus_two(double x)
+{
+    return x * x * x - 2.0;
+}
+
+#if defined(__GNUC__)
+__attribute__((weak))
+#endif
+double weak_cube_minus_two(double x)
+{
+    return x * x * x - 2.0;
+}
+
+// F named at each call, so that the compiler knows which function it is
+// where it inlines the front, against the library's routines: the same
+// roots, at both kinds of tolerance, also in one expression with another
+// solve.
+template <double (*F)(double)>
+void check_named(const char* name)
+{
+    const biseccion_tolerance two_part{0.0, 1e-12};
+    const double got[] = {biseccion(F, 1.0, 2.0, 1e-9), biseccion_bracket(F, 1.0, 2.0, 1e-9).root,
+                          biseccion(F, 1.0, 2.0, two_part),
+                          biseccion_bracket(F, 1.0, 2.0, two_part).root,
+                          biseccion(F, 1.0, 2.0, 1e-9) + biseccion(std::sin, 3.0, 4.0, 1e-9)};
+    const double in_library = library_root<double>()(F, 1.0, 2.0, 1e-9);
+    const double expected[] = {in_library, in_library,
+                               library_root<biseccion_tolerance>()(F, 1.0, 2.0, two_part),
+                               library_root<biseccion_tolerance>()(F, 1.0, 2.0, two_part),
+                               in_library + library_root<double>()(std::sin, 3.0, 4.0, 1e-9)};
+    for (std::size_t i = 0; i < sizeof got / sizeof got[0]; ++i) {
+        if (bits(got[i]) != bits(expected[i])) {
+            std::printf("%s named at the call, solve %zu: root %a, not %a\n", name, i, got[i],
+                        expected[i]);
+            ++failures;
+        }
     }
 }
 
@@ -356,12 +443,15 @@ int main()
         }
 
         // The same function through a pointer that the compiler cannot
-        // follow, which reaches the library's compiled routine, where the
-        // named function above may have been solved here, in an inline
-        // front.
+        // follow, as a weak function, and given to the library's routines,
+        // where the named function above may have been solved here, in an
+        // inline front.
         double (*const volatile hidden)(double) = recorded_call;
         recorded.clear();
         check("plain function through a hidden pointer", p, solve(hidden, p, recorded), expected);
+        recorded.clear();
+        check("weak function", p, solve(weak_recorded_call, p, recorded), expected);
+        check("the library's routines", p, solve_in_library(p), expected);
 
         Calls calls;
         const auto lambda = [&calls, &p](double x) {
@@ -392,6 +482,8 @@ int main()
     }
 
     check_batch(problems);
+    check_named<cube_minus_two>("a function");
+    check_named<weak_cube_minus_two>("a weak function");
 
     // An exception from f reaches the caller.
     bool passed_through = false;
