@@ -8,6 +8,10 @@
 # A program linked with -Ofast flushes subnormals to zero, and skips exactly
 # the 16 cases whose results or values lie among them.
 sanitizers='-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer'
+# GCC's undefined-behaviour sanitizer, optimised, with the null-pointer
+# checks kept: what GCC folds about the addresses of functions it sees
+# differs from clang's.
+gcc_checks='-fsanitize=undefined -fno-sanitize-recover=all -fno-delete-null-pointer-checks'
 configurations=(
     "gcc-release-native|g++|Release|-march=native|-O3|0"
     "clang-release-native|clang++|Release|-march=native|-O3|0"
@@ -18,6 +22,7 @@ configurations=(
     "clang-ofast-native|clang++|Release|-march=native|-Ofast|16"
     "gcc-debug|g++|Debug|||0"
     "clang-debug-sanitizers|clang++|Debug|$sanitizers||0"
+    "gcc-release-undefined|g++|Release|$gcc_checks|-O2|0"
 )
 
 # run_suite DIR SKIPPED: runs the suite and checks how many tests it skipped.

@@ -3,15 +3,15 @@
 // and on fresh brackets of the same function (fresh rows, eight sets of
 // 1,024 that take turns, so that no branch predictor learns them). The
 // function is given three ways: as a plain function pointer that the
-// compiler sees here, which the header's inline front solves in this code;
-// as the same pointer hidden from the compiler, which reaches the library's
-// compiled routine; and as a capturing lambda, which the header's template
-// solves in this code. When Boost's headers are found, its bisection
+// compiler sees here, which the header's inline front solves in this code
+// with the function called directly; as the same pointer hidden from the
+// compiler, which the front calls through in every pass; and as a capturing
+// lambda, which the header's template solves in this code. When Boost's headers are found, its bisection
 // routine is timed on the same brackets, given the same function the same
 // three ways, with the same stopping width, for comparison.
 //
-// Every timed solve is checked: biseccion's roots bit for bit against
-// biseccion_bracket's through the library, computed before the timed loop,
+// Every timed solve is checked: biseccion's roots bit for bit against the
+// library's own routine's, computed before the timed loop,
 // and Boost's within the tolerance of the root to full precision. A row
 // with a wrong result fails, and so does the run.
 // The batch rows are in batch_bench.cpp.
@@ -96,8 +96,6 @@ std::uint64_t bits_of(double x)
     return bits;
 }
 
-// The reference solves, through the library's compiled routine given a
-// pointer it cannot see through.
 template <typename Case>
 double (*hidden_function())(double)
 {
@@ -105,17 +103,27 @@ double (*hidden_function())(double)
     return f;
 }
 
+// The reference solves, through the library's own routine, called through
+// the overload's address, which the compiler cannot follow to inline the
+// header's front in its place.
+using Routine = double (*)(double (*)(double), double, double, double);
+Routine library_routine()
+{
+    const volatile Routine routine = biseccion;
+    return routine;
+}
+
 template <typename Case>
 double library_root(Bracket ends)
 {
-    return biseccion_bracket(hidden_function<Case>(), ends.a, ends.b, tolerance).root;
+    return library_routine()(&Case::function, ends.a, ends.b, tolerance);
 }
 
 // The root to full precision, against which Boost's results are checked.
 template <typename Case>
 double exact_root()
 {
-    return biseccion(hidden_function<Case>(), Case::bracket.a, Case::bracket.b, 0.0);
+    return library_routine()(&Case::function, Case::bracket.a, Case::bracket.b, 0.0);
 }
 
 struct WithBiseccion {

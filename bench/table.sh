@@ -97,7 +97,7 @@ for rows in "run|one repeated bracket" "fresh|fresh brackets, per solve"; do
     for case in Cubic Sine; do
         label=$(tr '[:upper:]' '[:lower:]' <<<"$case")
         for caller in "pointer the compiler sees|plain|AsPointer" \
-            "pointer hidden from the compiler, installed library|plain|AsHiddenPointer" \
+            "pointer hidden from the compiler|plain|AsHiddenPointer" \
             "pointer, sub-project with link-time optimisation|link-time|AsPointer" \
             "capturing lambda, header|plain|AsLambda"; do
             IFS='|' read -r description file given <<<"$caller"

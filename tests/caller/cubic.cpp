@@ -1,6 +1,6 @@
 // A caller with a function of its own named pol, the program's cubic: the
 // library holds no pol, so this links. The root is checked bit for bit,
-// through a function pointer (the library's compiled routine) and through a
+// through a function pointer (the pointer overload) and through a
 // capturing lambda (the header's template, compiled here under this
 // program's flags).
 
