@@ -7,6 +7,7 @@ step_install_and_callers() {
     rm -rf "$prefix" build-ci/caller-*
     cmake --install build --prefix "$prefix"
     "$prefix/bin/biseccion" | cmp - "$expected"
+    check_page_links "$prefix/share/doc/biseccion"
     local man_page="$prefix/share/man/man1/biseccion.1.gz"
     MANWIDTH=80 man --warnings -l "$man_page" >build-ci/man.txt 2>build-ci/man-warnings.txt
     [ ! -s build-ci/man-warnings.txt ] || fail "man: $(cat build-ci/man-warnings.txt)"
@@ -35,6 +36,12 @@ step_install_and_callers() {
             g++ -std=$standard -Wall -Wextra -Wpedantic -Werror -I"$prefix/include" -x c++ -fsyntax-only - ||
             fail "the header at $standard"
     done
+
+    # A C compiler stops at the header's one error.
+    local c_errors
+    c_errors=$(echo '#include <biseccion_routines.h>' |
+        gcc -I"$prefix/include" -x c -fsyntax-only - 2>&1 | grep -c 'error:' || true)
+    [ "$c_errors" -eq 1 ] || fail "a C compiler got $c_errors errors from the header, not 1"
 
     # docs/packaging.md shows the caller's real files.
     for file in tests/caller/CMakeLists.txt tests/caller/main.cpp; do
@@ -84,11 +91,14 @@ readme_first_program() {
 }
 
 # The README's first call: a whole program of at most 25 lines, installed
-# and built by the README's commands against the install of the other
-# callers, with each compiler, with and without fast-math flags and with
-# warnings as errors; it prints what the README says it prints.
+# and built by the README's commands, in a copy of the checkout and with a
+# home folder of its own, for a Release, a Debug and a shared build of the
+# library; with each compiler, with and without fast-math flags, and with
+# the method in the library, which the program then links at run time;
+# with warnings as errors. It prints what the README says it prints.
 step_first_call() {
-    step "the README's first call, built against the install"
+    step "the README's first call, built by the README's commands"
+    need pkg-config
     local dir=build-ci/first-call
     rm -rf "$dir" && mkdir -p "$dir"
     readme_first_program "$dir/first"
@@ -97,26 +107,69 @@ step_first_call() {
     lines=$(wc -l <"$dir/first.cpp")
     [ "$lines" -le 25 ] || fail "the README's first call has $lines lines"
     grep -q 'biseccion_bracket(' "$dir/first.cpp" || fail "the README's first call does not use biseccion_bracket"
-    local commands install_line compile_line
+    local commands install_line compile_lines
     commands=$(doc_block README.md "first call build")
     install_line=$(head -n 1 <<<"$commands")
-    compile_line=$(tail -n 1 <<<"$commands")
-    [[ $install_line == *'cmake --install build --prefix "$HOME/biseccion"' &&
-        $compile_line == "g++ -std=c++17 "*"&& ./first" ]] || fail "the README's first call's commands"
-    bash -euo pipefail -c "${install_line//\$HOME\/biseccion/$prefix}" >"$dir/install.log" 2>&1 || {
-        cat "$dir/install.log"
-        fail "the README's install for the first call"
-    }
-    local compiler flags
-    for compiler in g++ clang++; do
-        for flags in "" "-Ofast -march=native"; do
-            compile_line=${compile_line//\$HOME\/biseccion/$prefix}
-            (cd "$dir" && bash -euo pipefail -c \
-                "${compile_line/#g++ -std=c++17/$compiler -std=c++17 -Wall -Wextra -Werror $flags}") \
-                >"$dir/printed.out" || fail "the first call built by $compiler $flags"
-            cmp "$dir/printed.out" "$dir/first.out" || fail "the first call built by $compiler $flags prints another output"
+    compile_lines=$(tail -n +2 <<<"$commands")
+    [[ $install_line == 'cmake -S . -B build && '*'--target biseccion_routines && '*'cmake --install build '*'--prefix "$HOME/biseccion"' &&
+        $compile_lines == *"g++ -std=c++17 "*"&& ./first" ]] || fail "the README's first call's commands"
+    local build variant copy home compiler flags
+    for build in release debug shared; do
+        case $build in
+        release) variant="" ;;
+        debug) variant="-DCMAKE_BUILD_TYPE=Debug" ;;
+        shared) variant="-DBUILD_SHARED_LIBS=ON" ;;
+        esac
+        copy=$(checkout_copy)
+        home=$(mktemp -d)
+        cp "$dir/first.cpp" "$copy/"
+        (cd "$copy" && HOME=$home bash -euo pipefail -c "${install_line/#cmake -S . -B build/cmake -S . -B build $variant}") \
+            >"$dir/install-$build.log" 2>&1 || {
+            cat "$dir/install-$build.log"
+            fail "the README's install for the first call, $build"
+        }
+        # The library alone was built, and the install holds no program.
+        [ ! -e "$copy/build/biseccion" ] && [ ! -e "$copy/build/tests" ] || fail "the first call's install built more than the library"
+        [ ! -e "$home/biseccion/bin" ] || fail "the first call's install installed the program"
+        local flag_sets=("" "-DBISECCION_INLINES_CALLABLES=0")
+        [ $build = release ] && flag_sets+=("-Ofast -march=native")
+        for compiler in g++ clang++; do
+            for flags in "${flag_sets[@]}"; do
+                (cd "$copy" && HOME=$home bash -euo pipefail -c \
+                    "${compile_lines/g++ -std=c++17/$compiler -std=c++17 -Wall -Wextra -Werror $flags}") \
+                    >"$dir/printed.out" || fail "the first call built by $compiler $flags, $build"
+                cmp "$dir/printed.out" "$dir/first.out" ||
+                    fail "the first call built by $compiler $flags, $build, prints another output"
+            done
         done
+        rm -rf "$copy" "$home"
     done
+}
+
+# The add_subdirectory parent of docs/packaging.md, with the README's first
+# program, and no build type: the library is compiled without an
+# optimisation flag, as the page says, and the program prints what the
+# README says.
+step_subdirectory_parent() {
+    step "the add_subdirectory parent of docs/packaging.md"
+    local dir
+    dir=$(mktemp -d)
+    doc_block docs/packaging.md add_subdirectory >"$dir/CMakeLists.txt"
+    grep -q '^add_subdirectory(third_party/biseccion)$' "$dir/CMakeLists.txt" ||
+        fail "no add_subdirectory parent in docs/packaging.md"
+    readme_first_program "$dir/first"
+    mkdir -p "$dir/third_party"
+    mv "$(checkout_copy)" "$dir/third_party/biseccion"
+    { cmake -S "$dir" -B "$dir/build" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON &&
+        cmake --build "$dir/build" --verbose; } >"$dir/build.log" 2>&1 || {
+        cat "$dir/build.log"
+        fail "the add_subdirectory parent"
+    }
+    grep -E -- ' -c [^ ]*third_party/biseccion/src/biseccion\.cpp$' "$dir/build.log" >"$dir/compile.txt" ||
+        fail "the parent did not compile the library"
+    ! grep -qE -- ' -O[0-9sgz]? ' "$dir/compile.txt" || fail "a parent without a build type compiled the library with an optimisation flag"
+    "$dir/build/first" | cmp - "$dir/first.out" || fail "the add_subdirectory parent's program"
+    rm -rf "$dir"
 }
 
 # Each kind of callable against the compiled routine and a plain build's

@@ -113,8 +113,25 @@ step_trace() {
         head -n "$end" build-ci/trace.txt | tail -n "$tail_lines"
     } | cmp - build-ci/excerpt.txt || fail "the excerpt of docs/guide.md is not the trace"
 
-    grep -qF "biseccion_trace --csv > docs/trace.csv && gnuplot -e \"csv='docs/trace.csv'\" docs/trace.gp > docs/trace.svg" docs/guide.md ||
-        fail "the figure command of docs/guide.md"
+    # The figure command of docs/guide.md, in a copy of the checkout with
+    # the trace built: without gnuplot it fails and leaves docs/ as it was;
+    # with it, it redraws both files.
+    local figure_command copy
+    figure_command=$(doc_block docs/guide.md "figure command")
+    [[ $figure_command == build/examples/biseccion_trace* ]] || fail "no figure command in docs/guide.md"
+    copy=$(checkout_copy)
+    mkdir -p "$copy/build/examples" "$copy/no-gnuplot"
+    cp "$trace" "$copy/build/examples/"
+    printf '#!/bin/sh\nexit 127\n' >"$copy/no-gnuplot/gnuplot"
+    chmod +x "$copy/no-gnuplot/gnuplot"
+    if (cd "$copy" && PATH="$copy/no-gnuplot:$PATH" bash -euo pipefail -c "$figure_command") 2>/dev/null; then
+        fail "the figure command passed without gnuplot"
+    fi
+    diff -r docs "$copy/docs" >/dev/null || fail "the figure command changed docs/ when gnuplot was missing"
+    (cd "$copy" && bash -euo pipefail -c "$figure_command") || fail "the figure command"
+    cmp "$copy/docs/trace.csv" build-ci/trace.csv || fail "the figure command wrote another trace.csv"
+    grep -qF "sin: |f(m)|" "$copy/docs/trace.svg" || fail "the figure command drew no figure"
+    rm -rf "$copy"
     # The figure's data are the trace's: the points are compared, not the
     # bytes that one version of gnuplot draws them as. The script still
     # draws the four series from them.

@@ -56,7 +56,8 @@ step_packages() {
     for file in ./usr/include/biseccion_routines.h "./usr/lib/$multiarch/libbiseccion.a" \
         "./usr/lib/$multiarch/cmake/biseccion/biseccionConfig.cmake" \
         "./usr/lib/$multiarch/pkgconfig/biseccion.pc" \
-        ./usr/share/doc/libbiseccion-dev/changelog.gz ./usr/share/doc/libbiseccion-dev/copyright; do
+        ./usr/share/doc/libbiseccion-dev/changelog.gz ./usr/share/doc/libbiseccion-dev/copyright \
+        ./usr/share/doc/libbiseccion-dev/README.md ./usr/share/doc/libbiseccion-dev/docs/guide.md; do
         grep -qxF "$file" build-ci/dev-files.txt || fail "libbiseccion-dev has no $file"
     done
 
@@ -90,6 +91,7 @@ step_packages() {
     local unpacked="$first/unpacked"
     dpkg-deb -x "$program" "$unpacked" && dpkg-deb -x "$dev" "$unpacked"
     "$unpacked/usr/bin/biseccion" | cmp - "$expected"
+    check_page_links "$unpacked/usr/share/doc/libbiseccion-dev"
     ! objdump -h "$unpacked/usr/lib/$multiarch/libbiseccion.a" | grep -q '\.gnu\.lto_' ||
         fail "the packaged library holds link-time bytecode"
     build_caller build-ci/caller-unpacked -DCMAKE_PREFIX_PATH="$unpacked/usr"
@@ -118,8 +120,12 @@ installed_packages() {
         pkg_config_caller "" $compiler
     done
 
-    # The autopkgtests, against the built packages, where they are installed.
-    autopkgtest "$program" "$dev" "$source" -- null >build-ci/autopkgtest.log 2>&1 || {
+    # The autopkgtests, against the built packages, where they are
+    # installed, by the command of docs/packaging.md.
+    local autopkgtest_command
+    autopkgtest_command=$(doc_block docs/packaging.md autopkgtest)
+    [[ $autopkgtest_command == "autopkgtest "*" -- null" ]] || fail "no autopkgtest command in docs/packaging.md"
+    (cd "$source" && bash -euo pipefail -c "$autopkgtest_command") >build-ci/autopkgtest.log 2>&1 || {
         cat build-ci/autopkgtest.log
         fail "autopkgtest"
     }

@@ -3,8 +3,9 @@
 #  - biseccion: the program and its man page, when the program is built;
 #  - libbiseccion-dev: the library, its header, the CMake package and the
 #    pkg-config file;
-#  - documentation: the README, the license and the changelog, at top level
-#    only, so that a parent project's own documentation is left alone.
+#  - documentation: the README, the pages of docs/ beside it in docs/, so
+#    that the README's links resolve, the license and the changelog, at top
+#    level only, so that a parent project's own documentation is left alone.
 # `cmake --install build --component NAME` installs one of them. The Debian
 # packages take the first two, with Debian's own copyright and changelog.
 
@@ -102,6 +103,9 @@ if(top_level)
         ${PROJECT_SOURCE_DIR}/LICENSE
         ${changelog}
         DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT documentation)
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
         COMPONENT documentation)
     include(cmake/BiseccionPackage.cmake)
 endif()

@@ -1,8 +1,9 @@
 # The width of the bracket and |f(m)| after every pass of the two cases, on a
 # logarithmic scale, from the rows of `biseccion_trace --csv`:
 #
-#   build/examples/biseccion_trace --csv > docs/trace.csv
-#   gnuplot -e "csv='docs/trace.csv'" docs/trace.gp > docs/trace.svg
+#   build/examples/biseccion_trace --csv > build/trace.csv
+#   gnuplot -e "csv='build/trace.csv'" docs/trace.gp > build/trace.svg
+#   cp build/trace.csv build/trace.svg docs/
 #
 # The width halves exactly on every pass, a straight line of slope -1 in
 # log2; |f(m)| follows it only on average.

@@ -3,9 +3,11 @@
 #ifndef BISECCION_ROUTINES_H
 #define BISECCION_ROUTINES_H
 
+// A C compiler gets the one error below, and nothing of the rest, whose
+// first #include would stop it again.
 #ifndef __cplusplus
 #error "biseccion_routines.h declares C++ functions: include it from C++, not from C"
-#endif
+#else
 
 #include <cfloat>
 #include <cstddef>
@@ -1327,5 +1329,7 @@ void biseccion_batch(std::nullptr_t, std::size_t, const double*, const double*, 
                      biseccion_result* = nullptr) = delete;
 void biseccion_batch(std::nullptr_t, std::size_t, const double*, const double*, biseccion_tolerance,
                      double*, biseccion_result* = nullptr) = delete;
+
+#endif  // __cplusplus
 
 #endif
