@@ -36,6 +36,12 @@
 #include <stdexcept>
 #include <vector>
 
+// Weak functions, the way a plugin's hook or an optional override is
+// declared: the compiler sees which function each is, but cannot assume
+// that its address is not null. Weak, they have external linkage.
+double weak_recorded_call(double x);
+double weak_cube_minus_two(double x);
+
 namespace {
 
 std::uint64_t bits(double x)
@@ -52,18 +58,6 @@ Calls recorded;                       // NOLINT(cppcoreguidelines-avoid-non-cons
 double (*current)(double) = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 double recorded_call(double x)
-{
-    recorded.push_back(bits(x));
-    return current(x);
-}
-
-// The same, as a weak function, the way a plugin's hook or an optional
-// override is declared: the compiler sees which function it is, but cannot
-// assume that its address is not null.
-#if defined(__GNUC__)
-__attribute__((weak))
-#endif
-double weak_recorded_call(double x)
 {
     recorded.push_back(bits(x));
     return current(x);
@@ -240,6 +234,27 @@ bool negative_class(double v)
 
 int failures = 0;
 
+}  // namespace
+
+#if defined(__GNUC__)
+__attribute__((weak))
+#endif
+double weak_recorded_call(double x)
+{
+    recorded.push_back(bits(x));
+    return current(x);
+}
+
+#if defined(__GNUC__)
+__attribute__((weak))
+#endif
+double weak_cube_minus_two(double x)
+{
+    return x * x * x - 2.0;
+}
+
+namespace {
+
 // At -O0 these calls leave this program's own out-of-line copies of
 // std::isinf, std::isnan and std::isfinite, weak symbols that the linker
 // keeps in place of any other; under -ffast-math they answer false. The
@@ -260,14 +275,6 @@ void check(const char* kind, const Problem& p, const Solve& got, const Solve& ex
 }
 
 double cube_minus_two(double x)
-{
-    return x * x * x - 2.0;
-}
-
-#if defined(__GNUC__)
-__attribute__((weak))
-#endif
-double weak_cube_minus_two(double x)
 {
     return x * x * x - 2.0;
 }
