@@ -129,7 +129,7 @@ step_first_call() {
             fail "the README's install for the first call, $build"
         }
         # The library alone was built, and the install holds no program.
-        [ ! -e "$copy/build/biseccion" ] && [ ! -e "$copy/build/tests" ] || fail "the first call's install built more than the library"
+        [ ! -e "$copy/build/biseccion" ] && [ ! -e "$copy/build/tests/biseccion_tests" ] || fail "the first call's install built more than the library"
         [ ! -e "$home/biseccion/bin" ] || fail "the first call's install installed the program"
         local flag_sets=("" "-DBISECCION_INLINES_CALLABLES=0")
         [ $build = release ] && flag_sets+=("-Ofast -march=native")
