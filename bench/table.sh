@@ -20,40 +20,9 @@ build=${1:?usage: bench/table.sh BUILD [REPETITIONS [BENCHMARK_OPTION...]]}
 repetitions=${2:-10}
 shift $(($# < 2 ? $# : 2))
 
-cache_value() {
-    sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"
-}
-
-# run PROGRAM OUTPUT FILTER [ENVIRONMENT...]: the medians of the program's
-# benchmarks that FILTER selects, as JSON.
-run() {
-    local program=$build/bench/$1 output=$2 filter=$3
-    shift 3
-    env "$@" taskset -c "$core" "$program" --benchmark_repetitions="$repetitions" \
-        --benchmark_enable_random_interleaving=true \
-        --benchmark_report_aggregates_only=true --benchmark_format=json \
-        "$filter" "${options[@]}" >"$output"
-}
-
-# median_or_none JSON NAME: the median, or nothing where the program did
-# not register the row (the AVX2 rows on a processor without AVX2).
-median_or_none() {
-    if jq -e --arg name "$2" 'any(.benchmarks[]; .run_name == $name)' "$1" >/dev/null; then
-        median "$1" "$2"
-    fi
-}
-
-# median JSON NAME: the median real time of the benchmark NAME, in ns (its
-# only time, when it ran once).
-median() {
-    jq -e --arg name "$2" '
-        [.benchmarks[] | select(.run_name == $name and (.aggregate_name // "median") == "median")][0]
-        | .real_time * ({"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[.time_unit])' "$1" ||
-        {
-            echo "bench/table.sh: no median for $2 in $1" >&2
-            return 1
-        }
-}
+options=("$@")
+# shellcheck source=bench/medians.sh
+source "$(dirname "$0")/medians.sh"
 
 # The figures as the tables show them: nanoseconds as integers,
 # microseconds with three significant digits, ratios with two decimals.
@@ -65,21 +34,7 @@ per_bracket() {
     awk -v t="$1" -v n="$2" 'BEGIN { u = t / n; printf(u < 10 ? "%.2f ns" : u < 100 ? "%.1f ns" : "%.0f ns", u) }'
 }
 
-options=("$@")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-version=$(cache_value CMAKE_PROJECT_VERSION)
-compiler=$("$(cache_value CMAKE_CXX_COMPILER)" --version | head -n 1)
-flags="$(cache_value CMAKE_CXX_FLAGS) $(cache_value CMAKE_CXX_FLAGS_RELEASE)"
-boost=$(sed -n 's/^#define BOOST_LIB_VERSION "\(.*\)"/\1/p' /usr/include/boost/version.hpp 2>/dev/null | tr _ .)
-processor=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
-allowed=$(taskset -pc $$ | sed 's/.*: //')
-core=${allowed%%[,-]*}
-runs="medians of $repetitions repetitions"
-[ "$repetitions" -eq 1 ] && runs="one repetition"
-echo "biseccion $version, $compiler, flags \`${flags# }\`, Boost ${boost:-absent}; $processor," \
-    "pinned to core $core of $(nproc --all) cores visible; $runs."
+measured_on
 echo
 
 run biseccion_bench "$work/plain.json" --benchmark_filter='^(run|fresh)<'
@@ -92,8 +47,8 @@ fi
 # One solve, on one repeated bracket (run) and on fresh brackets (fresh).
 for rows in "run|one repeated bracket" "fresh|fresh brackets, per solve"; do
     IFS='|' read -r kind title <<<"$rows"
-    echo "| Case  | Caller, $title | biseccion | Boost | Ratio |"
-    echo "|-------|--------|------:|------:|-----:|"
+    echo "| Case  | Caller, $title | biseccion | Boost | Ratio | Benchmark rows |"
+    echo "|-------|--------|------:|------:|-----:|--------|"
     for case in Cubic Sine; do
         label=$(tr '[:upper:]' '[:lower:]' <<<"$case")
         for caller in "pointer the compiler sees|plain|AsPointer" \
@@ -104,14 +59,17 @@ for rows in "run|one repeated bracket" "fresh|fresh brackets, per solve"; do
             [ "$file" = link-time ] && [ $linked = no ] && continue
             ours=$(median "$work/$file.json" "$kind<${case}Case, $given, WithBiseccion>")
             theirs=$(median "$work/$file.json" "$kind<${case}Case, $given, WithBoost>")
-            echo "| $label | $description | $(ns "$ours") | $(ns "$theirs") | $(ratio "$ours" "$theirs") |"
+            program=biseccion_bench
+            [ "$file" = link-time ] && program=biseccion_bench_link_time
+            echo "| $label | $description | $(ns "$ours") | $(ns "$theirs") | $(ratio "$ours" "$theirs") |" \
+                "\`$kind<${case}Case, $given, With*>\` of $program |"
         done
     done
     echo
 done
 
-echo "| Case | Kernel | Loop of single solves | One batch of 1,024 | Ratio | 256 batches of 4 | Ratio | 1,024 batches of 1 | Ratio |"
-echo "|------|--------|------:|------:|-----:|------:|-----:|------:|-----:|"
+echo "| Case | Kernel | Loop of single solves | One batch of 1,024 | Ratio | 256 batches of 4 | Ratio | 1,024 batches of 1 | Ratio | Benchmark rows |"
+echo "|------|--------|------:|------:|-----:|------:|-----:|------:|-----:|--------|"
 for kernel in avx512 avx2 sse2 scalar; do
     run biseccion_bench "$work/$kernel.json" --benchmark_filter='^(loop_of_single_solves<.*|batch<.*>/(1024|4|1))$' \
         BISECCION_MAX_ISA=$kernel
@@ -125,7 +83,7 @@ for kernel in avx512 avx2 sse2 scalar; do
             batch=$(median "$work/$kernel.json" "batch<Batch$case>/$width")
             row+=" | $(us "$batch") | $(ratio "$loop" "$batch")"
         done
-        echo "$row |"
+        echo "$row | \`loop_of_single_solves<Batch$case>\`, \`batch<Batch$case>/1024\`, \`/4\`, \`/1\` |"
     done
 done
 
@@ -134,15 +92,15 @@ done
 # the speed of the method written by hand in AVX2.
 run biseccion_bench "$work/lanes.json" --benchmark_filter='^lanes_'
 echo
-echo "| Lanes a call | Solved by | Kernel | Per bracket | Against the loop | Share of the hand-written kernel's speed |"
-echo "|-------------:|-----------|--------|------------:|-----------------:|-----------------:|"
+echo "| Lanes a call | Solved by | Kernel | Per bracket | Against the loop | Share of the hand-written kernel's speed | Benchmark row |"
+echo "|-------------:|-----------|--------|------------:|-----------------:|-----------------:|--------|"
 for sizes in "4|4" "1024|1,024" "65536|65,536"; do
     IFS='|' read -r width lanes <<<"$sizes"
     # Every row solves at least 1,024 brackets a turn.
     brackets=$((width > 1024 ? width : 1024))
     loop=$(median "$work/lanes.json" "lanes_loop_of_single_solves/$width")
     kernel=$(median_or_none "$work/lanes.json" "lanes_hand_written_avx2/$width")
-    echo "| $lanes | loop of single solves | – | $(per_bracket "$loop" "$brackets") | – | – |"
+    echo "| $lanes | loop of single solves | – | $(per_bracket "$loop" "$brackets") | – | – | \`lanes_loop_of_single_solves/$width\` |"
     for rows in "plain_f|batch, plain block f over the m lanes|yes" \
         "values|batch, f(x, lane)|yes" \
         "avx2_f|batch, block f written in AVX2|yes" \
@@ -151,7 +109,7 @@ for sizes in "4|4" "1024|1,024" "65536|65,536"; do
         [ "$batch" = yes ] && name=batch_of_$name
         time=$(median_or_none "$work/lanes.json" "lanes_$name/$width")
         if [ -z "$time" ]; then
-            echo "| $lanes | $description | – | no AVX2 | – | – |"
+            echo "| $lanes | $description | – | no AVX2 | – | – | \`lanes_$name/$width\` |"
             continue
         fi
         taken=–
@@ -159,6 +117,6 @@ for sizes in "4|4" "1024|1,024" "65536|65,536"; do
             '[.benchmarks[] | select(.run_name == $name) | .label][0]' "$work/lanes.json")
         share=–
         [ "$batch" = yes ] && [ -n "$kernel" ] && share=$(ratio "$kernel" "$time")
-        echo "| $lanes | $description | $taken | $(per_bracket "$time" "$brackets") | $(ratio "$loop" "$time") | $share |"
+        echo "| $lanes | $description | $taken | $(per_bracket "$time" "$brackets") | $(ratio "$loop" "$time") | $share | \`lanes_$name/$width\` |"
     done
 done
