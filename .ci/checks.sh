@@ -65,7 +65,7 @@ step_benchmark() {
 
     # bench/table.sh prints the tables of docs/benchmarks.md, row for row
     # but for the figures, which say what they were measured on.
-    need jq
+    need jq gnuplot-nox
     bench/table.sh build-bench 1 --benchmark_min_time=0.01 >build-ci/table.md
     cat build-ci/table.md
     table_form build-ci/table.md >build-ci/table-form.txt
@@ -76,6 +76,34 @@ step_benchmark() {
     fi
     grep -qE '^biseccion [0-9]+\.[0-9]+\.[0-9]+, .*cores visible; medians of [0-9]+ repetitions\.$' \
         docs/benchmarks.md || fail "docs/benchmarks.md does not say what its figures were measured on"
+
+    # Every figure of the page is of this version.
+    local version measured
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build-bench/CMakeCache.txt)
+    measured=$(sed -n 's/^# biseccion \([^,]*\), .*/\1/p' docs/batch.csv
+        sed -n 's/^biseccion \([0-9][^,]*\), .*cores visible.*/\1/p' docs/benchmarks.md)
+    [ -n "$measured" ] || fail "no version in docs/benchmarks.md's captions"
+    [ "$(sort -u <<<"$measured")" = "$version" ] ||
+        fail "docs/benchmarks.md's figures are of $(sort -u <<<"$measured" | xargs), not $version"
+
+    # bench/figure.sh prints the columns of docs/batch.csv, and docs/batch.gp
+    # draws every series from them; the page shows the figure drawn from
+    # docs/batch.csv.
+    bench/figure.sh build-bench 1 --benchmark_min_time=0.01 >build-ci/batch.csv
+    cat build-ci/batch.csv
+    [ "$(sed -n 2p build-ci/batch.csv)" = "$(sed -n 2p docs/batch.csv)" ] ||
+        fail "bench/figure.sh prints other columns than docs/batch.csv's"
+    [ "$(tail -n +3 build-ci/batch.csv | cut -d, -f1 | xargs)" = "4 1024 65536" ] ||
+        fail "bench/figure.sh printed no rows of 4, 1,024 and 65,536 lanes"
+    gnuplot -e "csv='build-ci/batch.csv'" docs/batch.gp >build-ci/batch.svg
+    local series
+    for series in "loop of single solves" "method written in AVX2" "batch at avx2" "batch at scalar"; do
+        grep -qF "$series" build-ci/batch.svg || fail "docs/batch.gp drew no '$series'"
+        grep -qF "$series" docs/batch.svg || fail "docs/batch.svg has no '$series'"
+    done
+    grep -qF '](batch.svg)' docs/benchmarks.md || fail "docs/benchmarks.md does not show docs/batch.svg"
+    grep -qF "bench/figure.sh build-bench > build-bench/batch.csv" docs/benchmarks.md ||
+        fail "docs/benchmarks.md does not say how to draw the figure"
 }
 
 step_trace() {

@@ -126,12 +126,30 @@ double exact_root()
     return library_routine()(&Case::function, Case::bracket.a, Case::bracket.b, 0.0);
 }
 
+// A plain function named at the call, as in biseccion(pol, ...): the
+// pointer that each solver is given is a constant at its call, whether or
+// not the compiler inlines the benchmark's own wrappers around it (at -O2
+// GCC keeps WithBiseccion::solve out of line once the method is inlined
+// into it, and a pointer passed to it is no longer seen).
+template <double (*Function)(double)>
+struct Named {
+    double operator()(double x) const
+    {
+        return Function(x);
+    }
+};
+
 struct WithBiseccion {
     static constexpr bool checks_bits = true;
     template <typename F>
     static double solve(F f, double a, double b)
     {
         return biseccion(f, a, b, tolerance);
+    }
+    template <double (*Function)(double)>
+    static double solve(Named<Function> /*f*/, double a, double b)
+    {
+        return biseccion(Function, a, b, tolerance);
     }
 };
 
@@ -147,16 +165,22 @@ struct WithBoost {
         const auto narrow = [](double lo, double hi) { return hi - lo < tolerance; };
         return boost::math::tools::bisect(f, a, b, narrow).first;
     }
+    template <double (*Function)(double)>
+    static double solve(Named<Function> /*f*/, double a, double b)
+    {
+        const auto narrow = [](double lo, double hi) { return hi - lo < tolerance; };
+        return boost::math::tools::bisect(Function, a, b, narrow).first;
+    }
 };
 #endif
 
-// How the function is given: the case's plain function, seen by the
-// compiler or hidden from it, or its lambda.
+// How the function is given: the case's plain function, named at the call
+// or through a pointer hidden from the compiler, or its lambda.
 struct AsPointer {
     template <typename Case>
     static auto make()
     {
-        return &Case::function;
+        return Named<&Case::function>{};
     }
 };
 

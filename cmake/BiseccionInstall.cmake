@@ -3,8 +3,8 @@
 #  - biseccion: the program and its man page, when the program is built;
 #  - libbiseccion-dev: the library, its header, the CMake package and the
 #    pkg-config file;
-#  - documentation: the README, the pages of docs/ beside it in docs/, so
-#    that the README's links resolve, the license and the changelog, at top
+#  - documentation: the README and NEWS.md, the pages of docs/ beside them
+#    in docs/, so that their links resolve, the license and the changelog, at top
 #    level only, so that a parent project's own documentation is left alone.
 # `cmake --install build --component NAME` installs one of them. The Debian
 # packages take the first two, with Debian's own copyright and changelog.
@@ -100,6 +100,7 @@ endif()
 if(top_level)
     install(FILES
         ${PROJECT_SOURCE_DIR}/README.md
+        ${PROJECT_SOURCE_DIR}/NEWS.md
         ${PROJECT_SOURCE_DIR}/LICENSE
         ${changelog}
         DESTINATION ${CMAKE_INSTALL_DOCDIR}
