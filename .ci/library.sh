@@ -131,37 +131,42 @@ step_exporting_parent() {
 # linker could pick for the whole program), and no other object of the
 # library has an AVX instruction.
 step_kernel_objects() {
-    step "the wider kernels stay in their own objects"
-    local compiler dir object globals
+    step "the wider kernels stay in their own objects, in every build type"
+    local compiler build_type dir object globals
     for compiler in g++ clang++; do
-        dir=build-ci/kernel-objects-$compiler
-        cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=$compiler -DCMAKE_BUILD_TYPE=Release \
-            -DBISECCION_BUILD_TESTS=OFF -DBISECCION_BUILD_BENCHMARK=OFF \
-            -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-        cmake --build "$dir" --target biseccion_routines >/dev/null
-        local objects=("$dir"/CMakeFiles/biseccion_routines.dir/src/*.o)
-        [ ${#objects[@]} -eq 6 ] || fail "$compiler: ${#objects[@]} objects in the library, not 6"
-        for object in "${objects[@]}"; do
-            case $object in
-            *batch_kernels_avx2.cpp.o | *batch_kernels_avx512.cpp.o)
-                globals=$(nm -g --defined-only "$object" | awk '{print $2, $3}')
-                [[ $globals =~ ^D\ _ZN17biseccion_kernels1[0-9](avx2|avx512)_kernelsE$ ]] ||
-                    fail "$compiler: $object defines more than its kernels: $globals"
-                if nm "$object" | grep -E '^[0-9a-f]* [WVu] '; then
-                    fail "$compiler: $object has weak symbols"
-                fi
-                objdump -d "$object" | grep -E '%[yz]mm' >/dev/null ||
-                    fail "$compiler: $object has no wide instruction at all"
-                ;;
-            *)
-                # Every AVX instruction, on any register, is VEX- or
-                # EVEX-encoded, and its mnemonic starts with a v.
-                if objdump -d "$object" | grep -E $'\tv[a-z]'; then
-                    fail "$compiler: $object, built for the baseline, has AVX instructions"
-                fi
-                ;;
-            esac
+        for build_type in Debug RelWithDebInfo Release; do
+            dir=build-ci/kernel-objects-$compiler-$build_type
+            cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=$compiler -DCMAKE_BUILD_TYPE=$build_type \
+                -DBISECCION_BUILD_TESTS=OFF -DBISECCION_BUILD_BENCHMARK=OFF \
+                -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+            cmake --build "$dir" --target biseccion_routines >/dev/null
+            local objects=("$dir"/CMakeFiles/biseccion_routines.dir/src/*.o)
+            [ ${#objects[@]} -eq 6 ] || fail "$compiler $build_type: ${#objects[@]} objects in the library, not 6"
+            for object in "${objects[@]}"; do
+                case $object in
+                *batch_kernels_avx2.cpp.o | *batch_kernels_avx512.cpp.o)
+                    globals=$(nm -g --defined-only "$object" | awk '$2 != "V" || $3 != "DW.ref.__gxx_personality_v0" {print $2, $3}')
+                    [[ $globals =~ ^D\ _ZN17biseccion_kernels1[0-9](avx2|avx512)_kernelsE$ ]] ||
+                        fail "$compiler $build_type: $object defines more than its kernels: $globals"
+                    # No weak code: the one weak symbol an unoptimised g++
+                    # leaves is the unwinder's pointer to the personality
+                    # routine, data that every object holds alike.
+                    if nm "$object" | grep -E '^[0-9a-f]* [WVu] ' | grep -vF ' V DW.ref.__gxx_personality_v0'; then
+                        fail "$compiler $build_type: $object has weak symbols"
+                    fi
+                    objdump -d "$object" | grep -E '%[yz]mm' >/dev/null ||
+                        fail "$compiler $build_type: $object has no wide instruction at all"
+                    ;;
+                *)
+                    # Every AVX instruction, on any register, is VEX- or
+                    # EVEX-encoded, and its mnemonic starts with a v.
+                    if objdump -d "$object" | grep -E $'\tv[a-z]'; then
+                        fail "$compiler $build_type: $object, built for the baseline, has AVX instructions"
+                    fi
+                    ;;
+                esac
+            done
         done
-        echo "$compiler: the AVX2 and AVX-512 objects define their kernels alone; the rest is baseline"
+        echo "$compiler: the AVX2 and AVX-512 objects define their kernels alone, in every build type; the rest is baseline"
     done
 }

@@ -31,7 +31,6 @@
 
 #include "batch_kernels.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -502,19 +501,31 @@ std::size_t run(lane_set& halving, lane_set& places, std::size_t next, const sto
 #if defined(__AVX2__)
 // For each mask of a group's lanes that run on, the 32-bit indices that
 // bring those lanes' 64-bit elements to the front of the group in their
-// order, the others after them.
-using lane_order = std::array<std::int32_t, 2 * group>;
+// order, the others after them. Plain arrays in types of this file's own:
+// std::array's members are inline functions of external linkage, which an
+// unoptimised build would emit here, compiled for this file's instruction
+// set, for the linker to choose for every other object.
+// NOLINTBEGIN(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+struct lane_order {
+    std::int32_t index[2 * group];
+};
 
-constexpr std::array<lane_order, 16> front_orders()
+struct lane_orders {
+    lane_order of[16];
+};
+// NOLINTEND(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+
+constexpr lane_orders front_orders()
 {
-    std::array<lane_order, 16> orders{};
+    lane_orders orders{};
     for (unsigned kept = 0; kept < 16; ++kept) {
         std::size_t slot = 0;
-        for (const unsigned wanted : {1U, 0U}) {
+        // The lanes that run on first (wanted 1), then the others.
+        for (unsigned wanted = 2; wanted-- > 0;) {
             for (unsigned lane = 0; lane < group; ++lane) {
                 if ((kept >> lane & 1U) == wanted) {
-                    orders.at(kept).at(2 * slot) = static_cast<std::int32_t>(2 * lane);
-                    orders.at(kept).at(2 * slot + 1) = static_cast<std::int32_t>(2 * lane + 1);
+                    orders.of[kept].index[2 * slot] = static_cast<std::int32_t>(2 * lane);
+                    orders.of[kept].index[2 * slot + 1] = static_cast<std::int32_t>(2 * lane + 1);
                     ++slot;
                 }
             }
@@ -523,7 +534,7 @@ constexpr std::array<lane_order, 16> front_orders()
     return orders;
 }
 
-alignas(32) constexpr std::array<lane_order, 16> front_order = front_orders();
+alignas(32) constexpr lane_orders front_order = front_orders();
 
 // A group of each column given, from slot `from`, with its lanes in `order`,
 // stored from slot `to`, at or below `from`: each group is loaded before it
@@ -558,9 +569,13 @@ __attribute__((always_inline)) inline void write_roots(const lane_set& s, std::s
         const U above_b = reinterpret_cast<U>(place > reinterpret_cast<I>(place_of(b)));
         found = select(below_a, a, select(above_b, b, found));
     }
+    // The roots as doubles by a vector cast, not by the header's double_of:
+    // an inline function of external linkage, which must not be compiled
+    // here (see batch_kernels.h).
+    const auto roots = reinterpret_cast<lanes<4>::f64>(found);
     for (; ended != 0; ended &= ended - 1U) {
         const auto i = static_cast<std::size_t>(__builtin_ctz(ended));
-        root[s.lane[from + i]] = biseccion_detail::double_of(found[i]);
+        root[s.lane[from + i]] = roots[i];
     }
 }
 
@@ -590,7 +605,7 @@ __attribute__((always_inline)) inline void write_roots(const lane_set& s, std::s
             write_roots(s, from, ended, root);
         }
         const __m256i order = _mm256_load_si256(
-            static_cast<const __m256i*>(static_cast<const void*>(front_order.at(kept).data())));
+            static_cast<const __m256i*>(static_cast<const void*>(front_order.of[kept].index)));
         if (s.a != nullptr) {
             move_group(order, from, to, s.x, s.lane, s.left, s.a, s.b);
         } else {

@@ -5,9 +5,12 @@
 // The vector kernels are one source, batch_columns.h, compiled once per
 // instruction set in a file of its own (batch_kernels_*.cpp) with that set's
 // flags. Those files include this header and the public one only for their
-// types and constants, and define every function with internal linkage, so
-// that no inline function compiled there for a wider set can be chosen by
-// the linker for code that runs on the baseline processor.
+// types and constants, define every function with internal linkage, and
+// call no inline function of external linkage (the public header's
+// helpers, the standard library's templates), which an unoptimised build
+// would emit there, compiled for the wider set, for the linker to choose
+// for code that runs on the baseline processor. CI checks their objects in
+// every build type.
 
 #ifndef BISECCION_BATCH_KERNELS_H
 #define BISECCION_BATCH_KERNELS_H
