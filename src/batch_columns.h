@@ -322,7 +322,11 @@ __attribute__((always_inline)) inline halving_step<U> step_from(F a, F b, U m, c
     const F width = rounded(b - a);
     const F bound = TwoPart ? two_part_bound<F, U>(a, b, r.absolute, r.relative) : r.width_bound;
     const U narrow = reinterpret_cast<U>(width < bound);
-    const F next = rounded(rounded(width * splat<F>(0.5)) + a);
+    // A lane that ends halves a width of +0, which gives a, exactly, rather
+    // than its last width, which its single solve does not halve and whose
+    // half, or that half added to a, may raise inexact and underflow.
+    const F halved = reinterpret_cast<F>(~narrow & reinterpret_cast<U>(width));
+    const F next = rounded(rounded(halved * splat<F>(0.5)) + a);
     const U outside = reinterpret_cast<U>(next <= a) | reinterpret_cast<U>(next >= b);
     return {select(narrow, m, reinterpret_cast<U>(next)), narrow | outside};
 }
@@ -338,8 +342,9 @@ __attribute__((always_inline)) inline halving_step<U> step_from(F a, F b, U m, c
 // next midpoint, which for a few lanes is the length of a pass. Each of the
 // two is a half of [a, b] at m, of finite width even in a first pass from
 // ends whose width overflowed (m is then their halved sum), so the step
-// not taken raises no flag that the solve may not: inexact or underflow at
-// most.
+// not taken can raise inexact and underflow, and no other flag; a pass
+// takes both outcomes only where those would change nothing
+// (speculation_hidden).
 template <int L, bool TwoPart, bool BothOutcomes>
 __attribute__((always_inline)) inline unsigned halve_lanes(const columns& c, std::size_t k,
                                                            const bounds<typename lanes<L>::f64>& r)
@@ -406,6 +411,38 @@ __attribute__((always_inline)) inline unsigned place_lanes(const columns& c, std
     return sign_bits(done);
 }
 
+// Whether the halving step from the bracket that f's value does not leave,
+// which the lanes' single solves never take, raises no flag that they do
+// not, so that a group may take both outcomes: inexact is already raised,
+// and so is underflow, or no lane can underflow. Underflow needs a halved
+// width below 2^-1022, inexact; the widths of both halves are at least
+// the spacing of the doubles at the ends, or at least an end's magnitude
+// across zero, so ends of magnitudes of 2^-960 or more, a spacing of
+// 2^-1012 or more, cannot. Only the group's first `count` slots hold
+// running lanes; the padding's zeros raise nothing.
+template <int L>
+__attribute__((always_inline)) inline bool speculation_hidden(const columns& c, std::size_t count)
+{
+    using U = typename lanes<L>::u64;
+    const raised_flags raised = flags_raised();
+    if (!raised.inexact) {
+        return false;
+    }
+    if (raised.underflow) {
+        return true;
+    }
+    const U magnitude = splat<U>(~biseccion_detail::sign_bit);
+    const U smallest = splat<U>(std::uint64_t{0x03f0000000000000});  // 2^-960
+    unsigned small = 0;
+    for (std::size_t k = 0; k < group; k += L) {
+        const U a = load<U>(c.a, k) & magnitude;
+        const U b = load<U>(c.b, k) & magnitude;
+        small |= sign_bits(reinterpret_cast<U>(a < smallest) | reinterpret_cast<U>(b < smallest))
+                 << k;
+    }
+    return (small & ((1U << count) - 1U)) == 0;
+}
+
 // L lanes at k + I, and those after them up to the group's end.
 template <int L, bool TwoPart, bool Halve, bool BothOutcomes = false, std::size_t I = 0>
 __attribute__((always_inline)) inline unsigned update_group(const columns& c, std::size_t k,
@@ -447,12 +484,18 @@ __attribute__((always_inline)) inline bool update(lane_set& s, const stop_rule& 
         // One group, the last: a call of a few lanes, or the end of a
         // larger one, where the loops below would cost much of the pass,
         // and where each pass waits on the one before it, so that halving
-        // lanes work out both outcomes. Not under a two-part rule: its
-        // bound at the bracket not taken, of a larger least magnitude than
-        // any the solve meets, could overflow where the solve's does not.
-        const unsigned bits = update_group<tail, TwoPart, Halve, !TwoPart>(
-                                  c, 0, bounds_of<typename lanes<tail>::f64>(rule)) &
-                              ((1U << count) - 1U);
+        // lanes work out both outcomes where that raises no flag of its
+        // own. Not under a two-part rule: its bound at the bracket not
+        // taken, of a larger least magnitude than any the solve meets,
+        // could overflow where the solve's does not.
+        const auto r = bounds_of<typename lanes<tail>::f64>(rule);
+        unsigned bits = 0;
+        if (!TwoPart && Halve && speculation_hidden<tail>(c, count)) {
+            bits = update_group<tail, TwoPart, Halve, true>(c, 0, r);
+        } else {
+            bits = update_group<tail, TwoPart, Halve, false>(c, 0, r);
+        }
+        bits &= (1U << count) - 1U;
         finished[0] = static_cast<std::uint8_t>(bits);
         return bits != 0;
     }

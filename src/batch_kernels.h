@@ -175,6 +175,33 @@ inline bool reads_subnormals_as_zero()
 #endif
 }
 
+// Whether the floating-point environment's sticky flags already hold
+// inexact and underflow: bits 5 and 4 of MXCSR on x86-64, 4 and 3 of
+// aarch64's FPSR and of armhf's FPSCR. An operation that could raise no
+// other flag then changes nothing that a caller can see.
+struct raised_flags {
+    bool inexact;
+    bool underflow;
+};
+
+inline raised_flags flags_raised()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    const unsigned csr = _mm_getcsr();
+    return {(csr & 0x20U) != 0, (csr & 0x10U) != 0};
+#elif defined(__aarch64__) && defined(__GNUC__)
+    std::uint64_t fpsr = 0;
+    __asm__ volatile("mrs %0, fpsr" : "=r"(fpsr));
+    return {(fpsr & 0x10U) != 0, (fpsr & 0x8U) != 0};
+#elif defined(__arm__) && defined(__ARM_FP) && defined(__GNUC__)
+    std::uint32_t fpscr = 0;
+    __asm__ volatile("vmrs %0, fpscr" : "=r"(fpscr));
+    return {(fpscr & 0x10U) != 0, (fpscr & 0x8U) != 0};
+#else
+    return {false, false};
+#endif
+}
+
 // Zeroes the slots of a set past its count, up to its last group's end,
 // once a compaction has closed it up: it leaves there lanes that ended, or
 // copies of running ones, and the updates compute in every slot of a

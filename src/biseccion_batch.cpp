@@ -139,7 +139,10 @@ bool halves_from_inside(const stop_rule& rule, double a, double b, double& m)
 // falling under the tolerance ends the lane on its last midpoint, which
 // stays in x, and a midpoint that rounds onto an end ends it on that
 // midpoint, uncalled. The next midpoint is computed either way, and the
-// ends chosen by value, so that no branch depends on the lane's data.
+// ends chosen by value, so that no branch depends on the lane's data; a
+// lane that ends takes it from a width of +0, whose half added to a is a,
+// exactly, since its single solve computes no next midpoint, and half of
+// its last width, or that half added to a, may raise inexact and underflow.
 // Whole groups are updated, padding included, with their bits gathered
 // before one store.
 bool halve_scalar(lane_set& s, const stop_rule& rule)
@@ -157,8 +160,8 @@ bool halve_scalar(lane_set& s, const stop_rule& rule)
             s.a[k] = a;
             s.b[k] = b;
             const double width = width_of(a, b);
-            const double next = half_width_above(a, width);
             const bool narrow_lane = narrow(rule, width, a, b);
+            const double next = half_width_above(a, pick(narrow_lane, 0.0, width));
             s.x[k] = pick(narrow_lane, m, next);
             const bool done = (static_cast<unsigned>(narrow_lane) |
                                static_cast<unsigned>(!strictly_inside(a, next, b))) != 0U;

@@ -795,6 +795,100 @@ TEST(Batch, RaisesNoInvalidFlagOnTheFunctionsValues)
 }
 #endif
 
+// Step lanes [a[i], b[i]], whose functions change class at c[i], under a
+// tolerance.
+struct StepLanes {
+    std::vector<double> a;
+    std::vector<double> b;
+    std::vector<double> c;
+    double tolerance;
+};
+
+// The flags that the batch of the lanes raises, and those that their
+// single solves raise, each from cleared flags. f is a compare, which
+// raises none itself.
+std::pair<int, int> raised_flags(const StepLanes& t)
+{
+    std::vector<double> root(t.a.size());
+    std::feclearexcept(FE_ALL_EXCEPT);
+    biseccion_batch(
+        [&t](const double* x, const std::size_t* lane, std::size_t m, double* y) {
+            for (std::size_t j = 0; j < m; ++j) {
+                y[j] = x[j] < t.c[lane[j]] ? -1.0 : 1.0;
+            }
+        },
+        t.a.size(), t.a.data(), t.b.data(), t.tolerance, root.data());
+    const int batch = std::fetestexcept(FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    for (std::size_t i = 0; i < t.a.size(); ++i) {
+        const double c = t.c[i];
+        biseccion([c](double x) { return x < c ? -1.0 : 1.0; }, t.a[i], t.b[i], t.tolerance);
+    }
+    const int singles = std::fetestexcept(FE_ALL_EXCEPT);
+    return {batch, singles};
+}
+
+// Random step lanes: ends among the subnormals and the smallest normals,
+// some a few places apart, and ends a few places around 1, where halving
+// is exact but for the last passes; 4 to 40 lanes.
+StepLanes random_step_lanes(std::mt19937_64& random)
+{
+    const double tolerances[] = {1e-10, 0.0, 1e-320, 2 * tiniest, 3e-16, 1e-15};
+    StepLanes t{{}, {}, {}, tolerances[random() % 6]};
+    const std::size_t n = 4 + random() % 37;
+    for (std::size_t i = 0; i < n; ++i) {
+        double x = 0.0;
+        double y = 0.0;
+        if (random() % 2 == 0) {
+            const std::uint64_t magnitude = random() % (std::uint64_t{1} << (52 + random() % 3));
+            const std::uint64_t sign = random() % 2 == 0 ? 0 : std::uint64_t{1} << 63U;
+            x = double_from_bits(magnitude | sign);
+            y = double_from_bits((magnitude + 1 + random() % 6) | sign);
+        } else {
+            x = 1.0 - static_cast<double>(random() % 40) * 0x1p-53;
+            y = 1.0 + static_cast<double>(1 + random() % 40) * 0x1p-52;
+        }
+        t.a.push_back(std::fmin(x, y));
+        t.b.push_back(std::fmax(x, y));
+        const double share = static_cast<double>(random() % 1000) / 1000.0;
+        t.c.push_back(random() % 3 == 0 ? 2.0 : t.a.back() + (t.b.back() - t.a.back()) * share);
+    }
+    return t;
+}
+
+// No kernel raises any flag that the lanes' single solves do not, from
+// cleared flags: not by halving the last width of a lane that ends, nor by
+// the step from the bracket that f's value does not leave, which a set of
+// one group may work out before f's value is known. Subnormal brackets two
+// places apart, whose last width's half is inexact; a bracket around 1
+// whose halving is exact in every pass its single solve makes, but whose
+// step from the other half in one pass is not; and random lanes.
+TEST(Batch, RaisesNoFlagThatItsLanesSingleSolvesDoNot)
+{
+    const double a = -0x0.a896d74b9b6c3p-1022;
+    const double b = -0x0.a896d74b9b6c1p-1022;
+    std::vector<StepLanes> cases = {
+        {std::vector<double>(4, a), std::vector<double>(4, b), std::vector<double>(4, 1.0), 1e-10},
+        {std::vector<double>(5, tiniest), std::vector<double>(5, 3 * tiniest),
+         {0.0, 1.0, 2 * tiniest, 0.0, 1.0}, 1e-300},
+        {std::vector<double>(4, 0x1.fffffffffffe2p-1), std::vector<double>(4, 0x1.000000000001fp+0),
+         std::vector<double>(4, 0x1.fffffffffffe4p-1), 0x1.203af9ee75616p-48},
+    };
+    std::mt19937_64 random(11);
+    for (int k = 0; k < 2000; ++k) {
+        cases.push_back(random_step_lanes(random));
+    }
+    int differing = 0;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const std::pair<int, int> flags = raised_flags(cases[k]);
+        if ((flags.first & ~flags.second) != 0 && ++differing <= 3) {
+            ADD_FAILURE() << "case " << k << ": the batch raised " << flags.first
+                          << ", its single solves " << flags.second;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 // Nor does a two-part tolerance of infinite relative part, whose product
 // with a zero end, where the bound is the absolute part alone, would be
 // NaN: at brackets of one sign, across zero and with an end at zero, in
