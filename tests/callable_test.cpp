@@ -477,6 +477,11 @@ double minus_huge(double x)
     return x - 3e305;
 }
 
+double minus_three(double x)
+{
+    return x - 3.0;
+}
+
 // A two-part tolerance and what biseccion_bracket finds with it, through
 // the pointer overload, the library's routine and a lambda.
 using FoundTwoPart = FoundAt<biseccion_tolerance>;
@@ -530,6 +535,14 @@ std::vector<FoundTwoPart> two_part_cases()
         {"huge_bracket_goes_by_places", minus_huge, 1e300, 1e308, {0.0, 1e-12},
          0x1.b577a25c45e33p+1014, 0x1.b577a25c44395p+1014, 0x1.b577a25c45e33p+1014, 45,
          S::bracketed},
+        // On [1, 4] the width times 2^-62 is 3 * 2^-62, the reach of 64
+        // halvings: a bound at it goes by places, from the second call at
+        // 2, and a bound twice as large halves, from 2.5. The ends differ
+        // in the last place.
+        {"bound_at_the_reach_goes_by_places", minus_three, 1.0, 4.0, {0.0, 0x3p-62},
+         std::nextafter(3.0, 0.0), std::nextafter(3.0, 0.0), 3.0, 54, S::bracketed},
+        {"bound_above_the_reach_halves", minus_three, 1.0, 4.0, {0.0, 0x3p-61},
+         3.0, std::nextafter(3.0, 0.0), 3.0, 53, S::bracketed},
         // A bound that is never positive: the order of the doubles, to the
         // neighbours around 1.5, as for an absolute of -infinity.
         {"negative_absolute_runs_to_neighbours", minus_one_and_a_half, 1.0, 2.0, {-1.0, 1e-6},
