@@ -6,9 +6,9 @@
 // compiler sees here, which the header's inline front solves in this code
 // with the function called directly; as the same pointer hidden from the
 // compiler, which the front calls through in every pass; and as a capturing
-// lambda, which the header's template solves in this code. When Boost's headers are found, its bisection
-// routine is timed on the same brackets, given the same function the same
-// three ways, with the same stopping width, for comparison.
+// lambda, which the header's template solves in this code. When Boost's headers are found, its
+// bisection routine is timed on the same brackets, given the same function the same three ways,
+// with the same stopping width, for comparison.
 //
 // Every timed solve is checked: biseccion's roots bit for bit against the
 // library's own routine's, computed before the timed loop,

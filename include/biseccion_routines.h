@@ -33,7 +33,7 @@
 //
 // f is a plain function (its name, std::sin, a function pointer), called
 // through a pointer by the library's compiled routine or by an inline front
-// of it (BISECCION_POINTER_FRONTS), or any other object that can be called
+// of it (see the fronts below), or any other object that can be called
 // with a double and returns something that converts to double, but not
 // bool: a lambda, with or without captures, a function object,
 // std::function or std::reference_wrapper. Those go to the template below,
@@ -265,9 +265,13 @@ namespace biseccion_detail {
 #define BISECCION_CAN_INLINE 0
 #endif
 
-#ifndef BISECCION_INLINES_CALLABLES
+// A number, not BISECCION_CAN_INLINE, which ends with the header.
+#if !defined(BISECCION_INLINES_CALLABLES) && BISECCION_CAN_INLINE
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage): a choice made by the preprocessor
-#define BISECCION_INLINES_CALLABLES BISECCION_CAN_INLINE
+#define BISECCION_INLINES_CALLABLES 1
+#elif !defined(BISECCION_INLINES_CALLABLES)
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): a choice made by the preprocessor
+#define BISECCION_INLINES_CALLABLES 0
 #elif BISECCION_INLINES_CALLABLES && !BISECCION_CAN_INLINE
 // clang-format off
 #error "BISECCION_INLINES_CALLABLES is 1, but doubles are computed with excess precision or no barrier keeps each operation rounded on its own: define it as 0"
@@ -822,8 +826,8 @@ struct make_void {
     using type = void;
 };
 
-// std::declval's declaration, without <utility>, which would more than double
-// the header's preprocessed lines from C++20 on.
+// std::declval's declaration, without <utility>, which would make the
+// header's preprocessed lines 1.6 times as many at C++20 (with g++ 12).
 template <class T>
 typename std::add_rvalue_reference<T>::type declared_value() noexcept;
 
@@ -1132,8 +1136,8 @@ void batch_of_values(F&& f, std::size_t n, const double* a, const double* b, Tol
 
 }  // namespace biseccion_detail
 
-// BISECCION_POINTER_FRONTS: 1 where the four pointer overloads above are
-// also defined here, as inline fronts that run the method in the caller's
+// The fronts (BISECCION_POINTER_FRONTS 1): the four pointer overloads above
+// are also defined here, as inline fronts that run the method in the caller's
 // code, as the templates do for a lambda: with GNU compilers, wherever the
 // caller's code can run it (BISECCION_INLINES_CALLABLES). The compiler can
 // then inline f into the loop when it sees which function f is, and calls
@@ -1270,8 +1274,8 @@ biseccion_result biseccion_bracket(F&& f, double a, double b, biseccion_toleranc
 // widest of AVX-512, AVX2 and SSE2 that the processor has on x86-64, NEON on
 // aarch64 and on armhf processors that have it, scalar code elsewhere. The
 // environment variable BISECCION_MAX_ISA, set to the name of one of these
-// (scalar, sse2, avx2 or avx512; scalar or neon), caps the choice; any
-// other value sets no cap. For one bracket, or an f that costs far more
+// in any case (scalar, sse2, avx2 or avx512; scalar or neon; AVX2 is avx2),
+// caps the choice; any other value sets no cap. For one bracket, or an f that costs far more
 // than a pass, it gains little over biseccion_bracket.
 template <class F,
           typename std::enable_if<biseccion_detail::takes_batch_callable<F>::value, int>::type = 0>
@@ -1329,6 +1333,16 @@ void biseccion_batch(std::nullptr_t, std::size_t, const double*, const double*, 
                      biseccion_result* = nullptr) = delete;
 void biseccion_batch(std::nullptr_t, std::size_t, const double*, const double*, biseccion_tolerance,
                      double*, biseccion_result* = nullptr) = delete;
+
+// The header's own macros end with it, but BISECCION_INLINES_CALLABLES,
+// which says where the templates run the method.
+#undef BISECCION_API
+#undef BISECCION_BARRIER_REGISTER
+#undef BISECCION_HAS_BARRIER
+#undef BISECCION_CAN_INLINE
+#undef BISECCION_INLINE_PASS
+#undef BISECCION_NO_BOOL_MESSAGE
+#undef BISECCION_POINTER_FRONTS
 
 #endif  // __cplusplus
 

@@ -261,7 +261,21 @@ std::size_t candidates(std::array<candidate, 4>& list)
 // The kernel for this process: the widest that the processor has, under
 // the cap that BISECCION_MAX_ISA sets, the name of a kernel of this build
 // (scalar, sse2, avx2 or avx512 on x86-64; scalar or neon on aarch64 and
-// armhf). Any other value, or none, sets no cap.
+// armhf), in any case: AVX2 is avx2. Any other value, or none, sets no cap.
+bool names_kernel(const char* cap, const char* name)
+{
+    // ASCII letters alone, whatever the locale.
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    for (; *cap != '\0' && *name != '\0'; ++cap, ++name) {
+        if (lower(*cap) != *name) {
+            return false;
+        }
+    }
+    return *cap == *name;
+}
+
 const kernels& choose_kernels()
 {
     std::array<candidate, 4> list{};
@@ -269,7 +283,7 @@ const kernels& choose_kernels()
     const char* cap = std::getenv("BISECCION_MAX_ISA");  // NOLINT(concurrency-mt-unsafe)
     if (cap != nullptr) {
         for (std::size_t i = 0; i < count; ++i) {
-            if (std::strcmp(cap, list.at(i).kernel->name) == 0) {
+            if (names_kernel(cap, list.at(i).kernel->name)) {
                 count = i + 1;
             }
         }

@@ -869,8 +869,10 @@ TEST(Batch, RaisesNoFlagThatItsLanesSingleSolvesDoNot)
     const double b = -0x0.a896d74b9b6c1p-1022;
     std::vector<StepLanes> cases = {
         {std::vector<double>(4, a), std::vector<double>(4, b), std::vector<double>(4, 1.0), 1e-10},
-        {std::vector<double>(5, tiniest), std::vector<double>(5, 3 * tiniest),
-         {0.0, 1.0, 2 * tiniest, 0.0, 1.0}, 1e-300},
+        {std::vector<double>(5, tiniest),
+         std::vector<double>(5, 3 * tiniest),
+         {0.0, 1.0, 2 * tiniest, 0.0, 1.0},
+         1e-300},
         {std::vector<double>(4, 0x1.fffffffffffe2p-1), std::vector<double>(4, 0x1.000000000001fp+0),
          std::vector<double>(4, 0x1.fffffffffffe4p-1), 0x1.203af9ee75616p-48},
     };
@@ -1089,7 +1091,11 @@ TEST(Batch, SmallBatchesGiveAlignedPaddedArraysFromAnyFrame)
 TEST(Batch, TheKernelFollowsTheCap)
 {
     const char* cap = std::getenv("BISECCION_MAX_ISA");  // NOLINT(concurrency-mt-unsafe)
-    const std::string wanted = cap == nullptr ? "" : cap;
+    // The cap names a kernel in any case.
+    std::string wanted = cap == nullptr ? "" : cap;
+    std::transform(wanted.begin(), wanted.end(), wanted.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
     // The build's kernels, narrowest first, and whether the processor has
     // each.
     std::vector<std::pair<std::string, bool>> kernels = {{"scalar", true}};

@@ -500,10 +500,9 @@ TEST_P(TwoPartCase, SaysWhatWasFound)
               describe({expected, expected.root, {}}));
     const biseccion_result in_library =
         library_bracket<biseccion_tolerance>()(c.f, c.a, c.b, c.tolerance);
-    EXPECT_EQ(describe({in_library,
-                        library_root<biseccion_tolerance>()(c.f, c.a, c.b, c.tolerance),
-                        {}}),
-              describe({expected, expected.root, {}}));
+    EXPECT_EQ(
+        describe({in_library, library_root<biseccion_tolerance>()(c.f, c.a, c.b, c.tolerance), {}}),
+        describe({expected, expected.root, {}}));
     const auto g = [&c](double x) { return c.f(x); };
     EXPECT_EQ(
         describe(

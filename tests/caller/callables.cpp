@@ -26,8 +26,8 @@
 #endif
 
 #include <cfloat>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -239,7 +239,8 @@ int failures = 0;
 #if defined(__GNUC__)
 __attribute__((weak))
 #endif
-double weak_recorded_call(double x)
+double
+weak_recorded_call(double x)
 {
     recorded.push_back(bits(x));
     return current(x);
@@ -248,7 +249,8 @@ double weak_recorded_call(double x)
 #if defined(__GNUC__)
 __attribute__((weak))
 #endif
-double weak_cube_minus_two(double x)
+double
+weak_cube_minus_two(double x)
 {
     return x * x * x - 2.0;
 }
