@@ -483,7 +483,8 @@ double minus_three(double x)
 }
 
 // A two-part tolerance and what biseccion_bracket finds with it, through
-// the pointer overload, the library's routine and a lambda.
+// the pointer overload, the library's routine, a lambda and the library's
+// method for a callable.
 using FoundTwoPart = FoundAt<biseccion_tolerance>;
 
 class TwoPartCase : public testing::TestWithParam<FoundTwoPart> {};
@@ -503,11 +504,17 @@ TEST_P(TwoPartCase, SaysWhatWasFound)
     EXPECT_EQ(
         describe({in_library, library_root<biseccion_tolerance>()(c.f, c.a, c.b, c.tolerance), {}}),
         describe({expected, expected.root, {}}));
-    const auto g = [&c](double x) { return c.f(x); };
+    auto g = [&c](double x) { return c.f(x); };
     EXPECT_EQ(
         describe(
             {biseccion_bracket(g, c.a, c.b, c.tolerance), biseccion(g, c.a, c.b, c.tolerance), {}}),
         describe({expected, expected.root, {}}));
+    // The library's method for a callable, the road of the templates where
+    // BISECCION_INLINES_CALLABLES is 0.
+    const biseccion_detail::function_ref ref{&g, &biseccion_detail::call_referenced<decltype(g)>};
+    const biseccion_result referenced =
+        biseccion_detail::bisect_referenced(ref, c.a, c.b, c.tolerance);
+    EXPECT_EQ(describe({referenced, referenced.root, {}}), describe({expected, expected.root, {}}));
 }
 
 std::vector<FoundTwoPart> two_part_cases()
