@@ -903,6 +903,12 @@ template <class F>
 struct takes_batch_callable<F, typename make_void<result_of_batch_call<F>>::type> : std::true_type {
 };
 
+// What a batch's f is promised of its arrays: x and y aligned to
+// batch_alignment bytes, and padded to a multiple of batch_padding
+// elements. The library's batch solver states the same of its own.
+constexpr std::size_t batch_padding = 4;
+constexpr std::size_t batch_alignment = 32;
+
 // Batches of fewer lanes than this are solved lane by lane, each as
 // biseccion_bracket solves it, with f called on one lane at a time: a
 // pass of the batch's columns costs more than a pass of one solve.
@@ -916,9 +922,9 @@ void solve_lane_by_lane(G& g, std::size_t n, const double* a, const double* b, T
         // f's arrays, aligned and padded, with the lane's id in each slot;
         // C arrays, since <array> is not worth its lines here.
         // NOLINTBEGIN(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
-        alignas(32) double x[4] = {};
-        alignas(32) double y[4] = {};
-        const std::size_t lane[4] = {i, i, i, i};
+        alignas(batch_alignment) double x[batch_padding] = {};
+        alignas(batch_alignment) double y[batch_padding] = {};
+        const std::size_t lane[batch_padding] = {i, i, i, i};
         const auto lane_function = [&g, &x, &y, &lane](double at) {
             // NOLINTEND(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
             x[0] = at;
@@ -1015,6 +1021,8 @@ struct value_call<F, true> {
 // vectorise the group and read f's captures once for the whole call.
 template <class F, bool WithLane>
 class value_block {
+    static_assert(batch_padding == 4, "a group of the padded arrays is four calls of f");
+
 public:
     explicit value_block(F& f) : f_(address_of(f)) {}
 

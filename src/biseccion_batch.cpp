@@ -53,6 +53,8 @@ using namespace biseccion_detail;  // NOLINT(google-build-using-namespace)
 using biseccion_kernels::chunk_start;
 using biseccion_kernels::clear_padding;
 using biseccion_kernels::group;
+static_assert(group == biseccion_detail::batch_padding,
+              "f's arrays are padded to the groups of the header's contract");
 using biseccion_kernels::kernels;
 using biseccion_kernels::lane_set;
 using biseccion_kernels::run_passes;
@@ -332,6 +334,8 @@ public:
 
     // The alignment of the block.
     static constexpr std::size_t alignment = 32;
+    static_assert(alignment == biseccion_detail::batch_alignment,
+                  "f's arrays are aligned as the header says");
 
     // A workspace for up to `lanes` lanes in `block`, aligned and of
     // bytes(lanes) bytes at least, which outlives it.
