@@ -660,8 +660,8 @@ __attribute__((always_inline)) inline void write_roots(const lane_set& s, std::s
 }
 #endif
 
-// The halving set's columns that sort_halving writes, copied out of it.
-struct sorted_columns {
+// The halving set's columns that assign_halving writes, copied out of it.
+struct assigned_columns {
     double* x;
     std::size_t* lane;
     std::uint64_t* left;
@@ -684,8 +684,8 @@ struct sorted_columns {
 // of finite ends is never NaN, so places order it.
 template <int L>
 __attribute__((always_inline)) inline unsigned
-sort_halving_lanes(const chunk_start& c, std::size_t j, const sorted_columns& h, std::size_t k,
-                   const stop_rule& rule)
+assign_halving_lanes(const chunk_start& c, std::size_t j, const assigned_columns& h, std::size_t k,
+                     const stop_rule& rule)
 {
     using F = typename lanes<L>::f64;
     using U = typename lanes<L>::u64;
@@ -727,24 +727,24 @@ sort_halving_lanes(const chunk_start& c, std::size_t j, const sorted_columns& h,
     return sign_bits(halves & inside);
 }
 
-// The driver's sort_halving (see batch_kernels.h), in vectors of L lanes,
+// The driver's assign_halving (see batch_kernels.h), in vectors of L lanes,
 // L at most a group. Under a two-part rule, or with places_from at 0 (where
 // every bracket of ends more than one place apart takes the order of the
 // doubles), it takes no lane.
 template <int L>
-std::size_t sort_halving(const chunk_start& c, std::size_t j, lane_set& halving,
-                         const stop_rule& rule)
+std::size_t assign_halving(const chunk_start& c, std::size_t j, lane_set& halving,
+                           const stop_rule& rule)
 {
     if (rule.two_part || rule.places_from == 0) {
         return j;
     }
-    const sorted_columns h{halving.x, halving.lane, halving.left, halving.a, halving.b};
+    const assigned_columns h{halving.x, halving.lane, halving.left, halving.a, halving.b};
     const std::size_t whole = c.count / group * group;
     std::size_t k = halving.count;
     for (; j < whole; j += group) {
         unsigned bits = 0;
         for (std::size_t i = 0; i < group; i += L) {
-            bits |= sort_halving_lanes<L>(c, j + i, h, k + i, rule) << i;
+            bits |= assign_halving_lanes<L>(c, j + i, h, k + i, rule) << i;
         }
         if (bits != (1U << group) - 1U) {
             break;

@@ -133,22 +133,22 @@ using compaction = std::size_t (*)(lane_set& s, double* root);
 // doubles, as the driver's halves_from_inside decides): writes their x,
 // lane, left, a and b at the set's count, and adds them to it. Returns the
 // index of the first lane that it did not take: that of a group with
-// another kind of lane, which the driver sorts lane by lane, or the end of
+// another kind of lane, which the driver assigns lane by lane, or the end of
 // the chunk's whole groups. It decides from bits alone, as the driver
 // does, so it serves in every mode.
-using sorting = std::size_t (*)(const chunk_start& c, std::size_t j, lane_set& halving,
-                                const stop_rule& rule);
+using assigning = std::size_t (*)(const chunk_start& c, std::size_t j, lane_set& halving,
+                                  const stop_rule& rule);
 
 // A kernel: its name, as batch_kernel() gives it, its passes, which call f
 // and the updates in one loop, so that a pass costs no call but f's, its
 // compaction, or null where the driver's own, lane by lane, serves, and its
-// sorting of a chunk's halving lanes, or null where the driver sorts every
+// assignment of a chunk's halving lanes, or null where the driver assigns every
 // lane on its own.
 struct kernels {
     const char* name;
     passes run;
     compaction close_up;
-    sorting sort_halving;
+    assigning assign_halving;
 };
 
 namespace {

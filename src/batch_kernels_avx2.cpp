@@ -5,5 +5,5 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 const biseccion_kernels::kernels biseccion_kernels::avx2_kernels{"avx2", run<4, 4, close_up>,
-                                                                 close_up, sort_halving<4>};
+                                                                 close_up, assign_halving<4>};
 #endif

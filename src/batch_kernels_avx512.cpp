@@ -6,5 +6,5 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 const biseccion_kernels::kernels biseccion_kernels::avx512_kernels{"avx512", run<8, 4, close_up>,
-                                                                   close_up, sort_halving<4>};
+                                                                   close_up, assign_halving<4>};
 #endif

@@ -8,5 +8,5 @@
 
 #if (defined(__aarch64__) || defined(__arm__)) && defined(__GNUC__)
 const biseccion_kernels::kernels biseccion_kernels::neon_kernels{"neon", run<2>, nullptr,
-                                                                 sort_halving<2>};
+                                                                 assign_halving<2>};
 #endif

@@ -5,5 +5,5 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 const biseccion_kernels::kernels biseccion_kernels::sse2_kernels{"sse2", run<2>, nullptr,
-                                                                 sort_halving<2>};
+                                                                 assign_halving<2>};
 #endif

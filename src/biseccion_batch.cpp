@@ -437,8 +437,8 @@ struct batch_call {
         result[lane] = r;
     }
 
-    void sort_lane(workspace& w, std::size_t lane, std::uint64_t left) const;
-    void sort_lanes(workspace& w, std::size_t first, std::size_t count) const;
+    void assign_lane(workspace& w, std::size_t lane, std::uint64_t left) const;
+    void assign_lanes(workspace& w, std::size_t first, std::size_t count) const;
     void solve_chunk(workspace& w, std::size_t first, std::size_t count) const;
 };
 
@@ -623,7 +623,7 @@ void finish_single_pass(const batch_call& call, const lane_set& s, std::size_t k
 // bisect chooses them, from any ends: by the shorter road of
 // halves_from_inside where the lane takes it.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a lane, then its left column
-void batch_call::sort_lane(workspace& w, std::size_t lane, std::uint64_t left) const
+void batch_call::assign_lane(workspace& w, std::size_t lane, std::uint64_t left) const
 {
     const double a0 = a[lane];
     const double b0 = b[lane];
@@ -654,23 +654,23 @@ void batch_call::sort_lane(workspace& w, std::size_t lane, std::uint64_t left) c
     }
 }
 
-// Sorts the lanes of a chunk, whose values at a are in w.start, into the
+// Assigns the lanes of a chunk, whose values at a are in w.start, to the
 // sets of their methods: runs of whole groups that halve from a midpoint
 // strictly inside, as most do, by the kernel's vector code, and each other
 // group, and the lanes past the last whole one, lane by lane.
-void batch_call::sort_lanes(workspace& w, std::size_t first, std::size_t count) const
+void batch_call::assign_lanes(workspace& w, std::size_t first, std::size_t count) const
 {
     w.halving.count = w.places.count = w.single_pass.count = 0;
     w.halving.passes = w.places.passes = 0;
-    const auto sort_halving = process_kernels().sort_halving;
+    const auto assign_halving = process_kernels().assign_halving;
     const chunk_start c{a + first, b + first, w.start.y, first, count};
     std::size_t j = 0;
     while (j < count) {
-        if (sort_halving != nullptr) {
-            j = sort_halving(c, j, w.halving, rule);
+        if (assign_halving != nullptr) {
+            j = assign_halving(c, j, w.halving, rule);
         }
         for (const std::size_t end = std::min(count, j + group); j < end; ++j) {
-            sort_lane(w, first + j, left_column(w.start.y[j]));
+            assign_lane(w, first + j, left_column(w.start.y[j]));
         }
     }
 }
@@ -689,7 +689,7 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
     lane_set& halving = w.halving;
     lane_set& places = w.places;
     lane_set& single_pass = w.single_pass;
-    sort_lanes(w, first, count);
+    assign_lanes(w, first, count);
     pad(halving, first);
     pad(places, first);
     pad(single_pass, first);
