@@ -247,7 +247,7 @@ void batches(benchmark::State& state, Make function)
         benchmark::ClobberMemory();
     }
     state.counters["brackets"] = lanes_per_set;
-    state.SetLabel(biseccion_detail::batch_kernel());
+    state.SetLabel(biseccion_batch_kernel());
     check_roots(state, all, roots, turn);
 }
 

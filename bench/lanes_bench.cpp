@@ -191,7 +191,7 @@ void batch_of_plain_f(benchmark::State& state)
                 },
                 n, set.a.data() + first, set.b.data() + first, tolerance, root);
         });
-    state.SetLabel(biseccion_detail::batch_kernel());
+    state.SetLabel(biseccion_batch_kernel());
 }
 
 // The same f as a function of one value and its lane.
@@ -206,7 +206,7 @@ void batch_of_values(benchmark::State& state)
                 },
                 n, set.a.data() + first, set.b.data() + first, tolerance, root);
         });
-    state.SetLabel(biseccion_detail::batch_kernel());
+    state.SetLabel(biseccion_batch_kernel());
 }
 
 #if defined(__x86_64__)
@@ -271,7 +271,7 @@ void batch_of_avx2_f(benchmark::State& state)
                                    double* y) { cubic_block_avx2(p, c, x, lane, m, y); },
                             n, set.a.data() + first, set.b.data() + first, tolerance, root);
         });
-    state.SetLabel(biseccion_detail::batch_kernel());
+    state.SetLabel(biseccion_batch_kernel());
 }
 
 // Whether each lane of v is v >= 0, the non-negative class, as a full mask.

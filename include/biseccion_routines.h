@@ -877,9 +877,7 @@ BISECCION_API void batch_referenced(batch_function_ref f, std::size_t n, const d
                                     const double* b, biseccion_tolerance tolerance, double* root,
                                     biseccion_result* result);
 
-// The name of the kernel that the library's batch solver runs in this
-// process: "avx512", "avx2", "sse2" or "scalar" on x86-64, "neon" or
-// "scalar" on aarch64 and armhf, "scalar" elsewhere.
+// The library's answer for biseccion_batch_kernel(), below.
 BISECCION_API const char* batch_kernel();
 
 template <class F>
@@ -1339,6 +1337,15 @@ void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b,
 
 void biseccion_batch(std::nullptr_t, std::size_t, const double*, const double*, double, double*,
                      biseccion_result* = nullptr) = delete;
+
+// biseccion_batch_kernel(): the name of the kernel that biseccion_batch runs
+// in this process, as BISECCION_MAX_ISA takes it: "avx512", "avx2", "sse2"
+// or "scalar" on x86-64, "neon" or "scalar" on aarch64 and armhf, "scalar"
+// elsewhere.
+inline const char* biseccion_batch_kernel()
+{
+    return biseccion_detail::batch_kernel();
+}
 void biseccion_batch(std::nullptr_t, std::size_t, const double*, const double*, biseccion_tolerance,
                      double*, biseccion_result* = nullptr) = delete;
 

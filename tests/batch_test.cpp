@@ -1119,7 +1119,7 @@ TEST(Batch, TheKernelFollowsTheCap)
     while (!kernels[widest - 1].second) {
         --widest;
     }
-    EXPECT_EQ(biseccion_detail::batch_kernel(), kernels[widest - 1].first);
+    EXPECT_EQ(biseccion_batch_kernel(), kernels[widest - 1].first);
     if (widest != capped && kernels[capped - 1].first == wanted) {
         GTEST_SKIP() << "this processor has no " << wanted << ": the " << kernels[widest - 1].first
                      << " kernel ran in its place";
