@@ -789,6 +789,28 @@ void solve_chunks(const batch_call& call, std::size_t n)
     }
 }
 
+// The stopping rule of an absolute tolerance: its place, the bound that the
+// vector code compares widths with (infinity for a NaN tolerance, which
+// every width is under, as every width's place is under its place), and
+// where the order of the doubles begins.
+stop_rule absolute_rule(double tolerance)
+{
+    stop_rule rule{};
+    rule.tolerance_place = tolerance_place_of(tolerance);
+    rule.tolerance_bound = is_nan(tolerance) ? double_of(infinity_bits) : tolerance;
+    rule.places_from = places_from(rule.tolerance_place);
+    return rule;
+}
+
+// The stopping rule of a two-part tolerance that takes its own rule.
+stop_rule two_part_stop_rule(biseccion_tolerance tolerance)
+{
+    stop_rule rule{};
+    rule.two_part = true;
+    rule.parts = {tolerance.absolute, tolerance.relative};
+    return rule;
+}
+
 }  // namespace
 
 const char* biseccion_detail::batch_kernel()
@@ -802,10 +824,7 @@ void biseccion_detail::batch_referenced(batch_function_ref f, std::size_t n, con
                                         const double* b, double tolerance, double* root,
                                         biseccion_result* result)
 {
-    const double width_bound = is_nan(tolerance) ? double_of(infinity_bits) : tolerance;
-    const std::int64_t tolerance_place = tolerance_place_of(tolerance);
-    const stop_rule rule{tolerance_place, width_bound, false, {}, places_from(tolerance_place)};
-    solve_chunks({f, a, b, tolerance, rule, root, result}, n);
+    solve_chunks({f, a, b, tolerance, absolute_rule(tolerance), root, result}, n);
 }
 
 void biseccion_detail::batch_referenced(batch_function_ref f, std::size_t n, const double* a,
@@ -817,6 +836,5 @@ void biseccion_detail::batch_referenced(batch_function_ref f, std::size_t n, con
         batch_referenced(f, n, a, b, width_tolerance(tolerance), root, result);
         return;
     }
-    const stop_rule rule{0, 0.0, true, {tolerance.absolute, tolerance.relative}, 0};
-    solve_chunks({f, a, b, tolerance.absolute, rule, root, result}, n);
+    solve_chunks({f, a, b, tolerance.absolute, two_part_stop_rule(tolerance), root, result}, n);
 }
