@@ -417,6 +417,37 @@ TEST(Batch, BracketsWhereTheOrderOfTheDoublesBeginsAreTheirSingleSolves)
     }
 }
 
+// The same edge at every exponent: for each power of two t = 2^e that is a
+// spacing of the doubles, m = 2^(e + 52) is the least magnitude whose
+// spacing reaches t, and the driver's threshold, worked out in closed
+// form, must send [m, 4m] by places and [0.75m, 4m] to halving exactly as
+// the single solve's comparison of spacings does: at t, and at the doubles
+// on either side of it. Each bracket leads a group of halving lanes, which
+// the vector code takes whole only when all four halve.
+TEST(Batch, TheOrderOfTheDoublesBeginsWhereTheSingleSolvesAtEveryExponent)
+{
+    for (int e = -1074; e <= 969; ++e) {
+        const double t = std::ldexp(1.0, e);
+        const double m = std::ldexp(1.0, e + 52);
+        std::vector<Lane> lanes;
+        for (const Lane& kind :
+             {Lane{m, 4 * m, Shape::identity, 2 * m}, Lane{-4 * m, -m, Shape::identity, -2 * m},
+              Lane{0.75 * m, 4 * m, Shape::identity, 2 * m},
+              Lane{-4 * m, -0.75 * m, Shape::identity, -2 * m}}) {
+            lanes.push_back(kind);
+            lanes.insert(lanes.end(), 3, Lane{-1.0, 2.0, Shape::cube, 2.0});
+        }
+        for (const double tolerance : {std::nextafter(t, 0.0), t, std::nextafter(t, inf)}) {
+            SCOPED_TRACE("exponent " + std::to_string(e) + ", tolerance " +
+                         std::to_string(tolerance));
+            expect_single_solves(lanes, tolerance);
+            if (testing::Test::HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+}
+
 // The points a function of one value was called at for a lane hold the
 // single solve's calls in order, and besides them only points in the
 // padding, which are 0 or lie within the lane's bracket.
