@@ -1257,7 +1257,8 @@ biseccion_result biseccion_bracket(F&& f, double a, double b, biseccion_toleranc
 // vectorised libm or a contracted polynomial in f may not. f may change
 // the floating-point environment as biseccion's may: a pass computes in the
 // mode in force when it runs, so the lanes are the single solves whose f
-// change it at the same calls. The calls of f
+// change it at the same calls. Its own arithmetic raises no floating-point
+// flag that the lanes' single solves do not. The calls of f
 // are thus at most 2,201 per lane's solve when halving, and 65 in the order
 // of the doubles, and the lanes of one call share it. The solver takes up
 // to 256 lanes at a time, a chunk, and a pass over a chunk's running
