@@ -39,7 +39,14 @@
 #endif
 
 namespace biseccion_kernels {
-namespace {
+// Internal to each file that includes this one, which compiles its own
+// copy for its own instruction set.
+namespace {  // NOLINT(cert-dcl59-cpp)
+
+// The compilers' vector types are reinterpreted lane for lane, between
+// doubles, their bits and signed integers of the same width, as the vector
+// registers themselves are; reinterpret_cast is how GCC and clang spell it.
+// NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast)
 
 // The vectors of L lanes of 64 bits: doubles, their bits, and signed
 // integers for arithmetic shifts.
@@ -66,6 +73,10 @@ struct lanes<8> {
     using u64 = std::uint64_t __attribute__((vector_size(64)));
     using i64 = std::int64_t __attribute__((vector_size(64)));
 };
+
+// The signed integers of the lanes of a vector V of 64-bit lanes.
+template <class V>
+using signed_lanes = typename lanes<static_cast<int>(sizeof(V) / sizeof(std::uint64_t))>::i64;
 
 // A rounded value: it passes through a register that the compiler cannot
 // see into, so that no multiply and add on either side of it are fused,
@@ -120,7 +131,7 @@ __attribute__((always_inline)) inline V splat(T x)
 template <class U>
 __attribute__((always_inline)) inline U spread_sign(U v)
 {
-    using I = decltype(v < v);
+    using I = signed_lanes<U>;
     // cppcheck reads the vector of 64-bit lanes as an int.
     // cppcheck-suppress shiftTooManyBits
     return reinterpret_cast<U>(reinterpret_cast<I>(v) >> 63);
@@ -181,10 +192,11 @@ __attribute__((always_inline)) inline unsigned sign_bits(U v)
 // for a zero. This is on the path from f's value to the next midpoint, so
 // for a few lanes its steps are most of a pass.
 template <class U>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): f's values, then the class at a
 __attribute__((always_inline)) inline U moves_b(U y, U left)
 {
 #if defined(__SSE4_2__) || defined(__aarch64__)
-    using I = decltype(y < y);
+    using I = signed_lanes<U>;
     const I s = reinterpret_cast<I>(y);
     const I infinity = splat<I>(static_cast<std::int64_t>(biseccion_detail::infinity_bits));
     const I minus_one = splat<I>(std::int64_t{-1});
@@ -259,6 +271,7 @@ __attribute__((always_inline)) inline F smaller(F x, F y)
 // end would be NaN, and raise the invalid flag that bound_at never does,
 // while +0 times a finite magnitude raises none, nor does absolute + 0.
 template <class F, class U>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the ends in order, then the parts
 __attribute__((always_inline)) inline F two_part_bound(F a, F b, F absolute, F relative)
 {
     const U bits_a = reinterpret_cast<U>(a);
@@ -479,6 +492,7 @@ __attribute__((always_inline)) inline bool update(lane_set& s, const stop_rule& 
     const std::size_t groups = (count + group - 1) / group;
     const std::size_t whole_groups = count / group;
     constexpr std::size_t per_vector = L > static_cast<int>(group) ? L / group : 1;
+    // NOLINTNEXTLINE(bugprone-branch-clone): Narrow is L for the narrowest vectors
     constexpr int tail = per_vector > 1 ? Narrow : L;
     if (count <= group) {
         // One group, the last: a call of a few lanes, or the end of a
@@ -567,8 +581,11 @@ constexpr lane_orders front_orders()
         for (unsigned wanted = 2; wanted-- > 0;) {
             for (unsigned lane = 0; lane < group; ++lane) {
                 if ((kept >> lane & 1U) == wanted) {
+                    // The loops bound kept below 16 and slot below 2 * group.
+                    // NOLINTBEGIN(cppcoreguidelines-pro-bounds-constant-array-index)
                     orders.of[kept].index[2 * slot] = static_cast<std::int32_t>(2 * lane);
                     orders.of[kept].index[2 * slot + 1] = static_cast<std::int32_t>(2 * lane + 1);
+                    // NOLINTEND(cppcoreguidelines-pro-bounds-constant-array-index)
                     ++slot;
                 }
             }
@@ -577,18 +594,20 @@ constexpr lane_orders front_orders()
     return orders;
 }
 
+// NOLINTNEXTLINE(misc-definitions-in-headers): internal, a copy per file
 alignas(32) constexpr lane_orders front_order = front_orders();
 
 // A group of each column given, from slot `from`, with its lanes in `order`,
 // stored from slot `to`, at or below `from`: each group is loaded before it
 // is stored.
 template <class... T>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): from, then to, as a copy reads
 __attribute__((always_inline)) inline void move_group(__m256i order, std::size_t from,
                                                       std::size_t to, T*... column)
 {
     using U = lanes<4>::u64;
     const auto one = [&](auto* c) {
-        const __m256i v = reinterpret_cast<__m256i>(load<U>(c, from));
+        const auto v = reinterpret_cast<__m256i>(load<U>(c, from));
         store(c, to, reinterpret_cast<U>(_mm256_permutevar8x32_epi32(v, order)));
     };
     (one(column), ...);
@@ -598,6 +617,7 @@ __attribute__((always_inline)) inline void move_group(__m256i order, std::size_t
 // bits in `ended`: x, put back onto the bracket for a halving lane, as
 // onto_bracket does it, by places (x, a and b are never NaN there), and x
 // for a lane in the order of the doubles.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a group, then what ended in it
 __attribute__((always_inline)) inline void write_roots(const lane_set& s, std::size_t from,
                                                        unsigned ended, double* root)
 {
@@ -629,6 +649,7 @@ __attribute__((always_inline)) inline void write_roots(const lane_set& s, std::s
 // count do not run on. The SSE2 kernel keeps the driver's compaction, even
 // where its file is built with AVX2 on (-march=native), so there this goes
 // unused.
+// NOLINTNEXTLINE(misc-definitions-in-headers): internal, a copy per file
 [[maybe_unused]] std::size_t close_up(lane_set& s, double* root)
 {
     const std::size_t count = s.count;
@@ -648,6 +669,7 @@ __attribute__((always_inline)) inline void write_roots(const lane_set& s, std::s
             write_roots(s, from, ended, root);
         }
         const __m256i order = _mm256_load_si256(
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): kept is 4 bits
             static_cast<const __m256i*>(static_cast<const void*>(front_order.of[kept].index)));
         if (s.a != nullptr) {
             move_group(order, from, to, s.x, s.lane, s.left, s.a, s.b);
@@ -754,6 +776,8 @@ std::size_t assign_halving(const chunk_start& c, std::size_t j, lane_set& halvin
     halving.count = k;
     return j;
 }
+
+// NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast)
 
 }  // namespace
 }  // namespace biseccion_kernels

@@ -151,7 +151,9 @@ struct kernels {
     assigning assign_halving;
 };
 
-namespace {
+// Internal to each file that includes this one, the kernels' own among
+// them, which compile it for their own instruction sets.
+namespace {  // NOLINT(cert-dcl59-cpp)
 
 // Whether the processor now reads subnormal operands of its arithmetic and
 // compares as zero: denormals-are-zero on x86-64 (bit 6 of MXCSR), and
