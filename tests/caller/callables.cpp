@@ -509,7 +509,6 @@ int main()
 
     std::printf("callables: the method ran %s%s, batches with the %s kernel; %d differences\n",
                 BISECCION_INLINES_CALLABLES ? "here" : "in the library",
-                has_fma ? ", also for an FMA target" : "", biseccion_batch_kernel(),
-                failures);
+                has_fma ? ", also for an FMA target" : "", biseccion_batch_kernel(), failures);
     return failures == 0 ? 0 : 1;
 }
