@@ -545,14 +545,14 @@ __attribute__((always_inline)) inline bool update(lane_set& s, const stop_rule& 
 // for all of them, so that the updates are inlined into their loop, with
 // the compaction CloseUp, where the kernel has its own.
 template <int L, int Narrow = L, compaction CloseUp = nullptr>
-std::size_t run(lane_set& halving, lane_set& places, std::size_t next, const stop_rule& rule,
-                biseccion_detail::batch_function_ref f, const updates& flushing, double* roots)
+passes_end run(lane_set& halving, lane_set& places, lane_kind first, const stop_rule& rule,
+               biseccion_detail::batch_function_ref f, const updates& flushing, double* roots)
 {
     return rule.two_part
                ? run_passes<update<L, Narrow, true, true>, update<L, Narrow, true, false>, CloseUp>(
-                     halving, places, next, rule, f, flushing, roots)
+                     halving, places, first, rule, f, flushing, roots)
                : run_passes<update<L, Narrow, false, true>, update<L, Narrow, false, false>,
-                            CloseUp>(halving, places, next, rule, f, flushing, roots);
+                            CloseUp>(halving, places, first, rule, f, flushing, roots);
 }
 
 #if defined(__AVX2__)

@@ -96,23 +96,28 @@ struct updates {
     update places;
 };
 
-// What a kernel's passes return once every lane has been retired in them.
-constexpr std::size_t all_retired = 2;
+// The two sets of running lanes: those that halve, and those in the order
+// of the doubles.
+enum class lane_kind : std::uint8_t { halving, places };
 
-// The passes of the running lanes, from the set `next` on (0 for the
-// halving lanes, 1 for those in the order of the doubles), the two sets
+// How a kernel's passes end: a pass over the halving lanes or over those in
+// the order of the doubles ended some, whom the driver then retires, or
+// every lane was retired in the passes themselves.
+enum class passes_end : std::uint8_t { halving_ended, places_ended, all_retired };
+
+// The passes of the running lanes, from the set `first` on, the two sets
 // taking turns and a set without lanes skipped: each pass calls f once on
-// its set's lanes and updates them. Returns the set of the first pass that
-// ended a lane, whose lanes the driver then retires; at least one set must
-// have lanes. A pass made while the processor reads subnormals as zero
+// its set's lanes and updates them. Returns at the first pass that ended a
+// lane, whose lanes the driver then retires; at least one set must have
+// lanes. A pass made while the processor reads subnormals as zero
 // runs the updates of `flushing` instead. Where `roots` is not null (a
 // call that takes no results) and the kernel has its own compaction, the
 // passes retire the lanes that end themselves, as the driver would, with
 // that compaction writing their roots, and go on, in the same turns,
-// until no lane runs: they then return all_retired.
-using passes = std::size_t (*)(lane_set& halving, lane_set& places, std::size_t next,
-                               const stop_rule& rule, biseccion_detail::batch_function_ref f,
-                               const updates& flushing, double* roots);
+// until no lane runs: they then return passes_end::all_retired.
+using passes = passes_end (*)(lane_set& halving, lane_set& places, lane_kind first,
+                              const stop_rule& rule, biseccion_detail::batch_function_ref f,
+                              const updates& flushing, double* roots);
 
 // Closes up the running lanes of a set in their order, once its finished
 // lanes (their bits set in `finished`) are written out: moves the columns
@@ -266,27 +271,27 @@ inline bool retired_here([[maybe_unused]] lane_set& s, [[maybe_unused]] double* 
 // updates inlined into the loop, and whose compaction, where it has one,
 // is CloseUp.
 template <update Halve, update Places, compaction CloseUp = nullptr>
-std::size_t run_passes(lane_set& halving, lane_set& places, std::size_t next, const stop_rule& rule,
-                       biseccion_detail::batch_function_ref f, const updates& flushing,
-                       double* roots)
+passes_end run_passes(lane_set& halving, lane_set& places, lane_kind first, const stop_rule& rule,
+                      biseccion_detail::batch_function_ref f, const updates& flushing,
+                      double* roots)
 {
-    if (next != 0) {
+    if (first == lane_kind::places) {
         if (places.count > 0 && pass<Places>(places, rule, f, flushing.places) &&
             !retired_here<CloseUp>(places, roots)) {
-            return 1;
+            return passes_end::places_ended;
         }
     }
     for (;;) {
         if (halving.count + places.count == 0) {
-            return all_retired;
+            return passes_end::all_retired;
         }
         if (halving.count > 0 && pass<Halve>(halving, rule, f, flushing.halve) &&
             !retired_here<CloseUp>(halving, roots)) {
-            return 0;
+            return passes_end::halving_ended;
         }
         if (places.count > 0 && pass<Places>(places, rule, f, flushing.places) &&
             !retired_here<CloseUp>(places, roots)) {
-            return 1;
+            return passes_end::places_ended;
         }
     }
 }

@@ -709,21 +709,26 @@ void batch_call::solve_chunk(workspace& w, std::size_t first, std::size_t count)
     // A call without results has only roots to write, which a kernel with
     // its own compaction writes as it goes, retiring the lanes itself.
     double* const roots_only = result == nullptr ? root : nullptr;
-    std::size_t next = 0;
+    using biseccion_kernels::lane_kind;
+    using biseccion_kernels::passes_end;
+    // After a set's lanes are retired, the passes go on with the other set,
+    // as the two take turns.
+    lane_kind next = lane_kind::halving;
     while (halving.count + places.count > 0) {
-        const std::size_t ended =
+        const passes_end ended =
             kernel.run(halving, places, next, rule, f, scalar_updates, roots_only);
-        if (ended == biseccion_kernels::all_retired) {
+        if (ended == passes_end::all_retired) {
             break;
         }
-        if (ended == 0) {
+        if (ended == passes_end::halving_ended) {
             retire<halving_columns>(halving, kernel,
                                     [&](std::size_t k) { finish_halving(*this, halving, k); });
+            next = lane_kind::places;
         } else {
             retire<places_columns>(places, kernel,
                                    [&](std::size_t k) { finish_places(*this, places, k); });
+            next = lane_kind::halving;
         }
-        next = 1 - ended;
     }
 }
 
