@@ -338,7 +338,9 @@ __attribute__((always_inline)) inline halving_step<U> step_from(F a, F b, U m, c
     // A lane that ends halves a width of +0, which gives a, exactly, rather
     // than its last width, which its single solve does not halve and whose
     // half, or that half added to a, may raise inexact and underflow.
-    const F halved = reinterpret_cast<F>(~narrow & reinterpret_cast<U>(width));
+    // The width chosen passes a barrier, so that no compiler halves the
+    // last width and masks the half instead.
+    const F halved = rounded(reinterpret_cast<F>(~narrow & reinterpret_cast<U>(width)));
     const F next = rounded(rounded(halved * splat<F>(0.5)) + a);
     const U outside = reinterpret_cast<U>(next <= a) | reinterpret_cast<U>(next >= b);
     return {select(narrow, m, reinterpret_cast<U>(next)), narrow | outside};

@@ -163,7 +163,9 @@ bool halve_scalar(lane_set& s, const stop_rule& rule)
             s.b[k] = b;
             const double width = width_of(a, b);
             const bool narrow_lane = narrow(rule, width, a, b);
-            const double next = half_width_above(a, pick(narrow_lane, 0.0, width));
+            // The width chosen passes a barrier, so that no compiler
+            // halves both and selects the half (clang with AVX-512 does).
+            const double next = half_width_above(a, rounded(pick(narrow_lane, 0.0, width)));
             s.x[k] = pick(narrow_lane, m, next);
             const bool done = (static_cast<unsigned>(narrow_lane) |
                                static_cast<unsigned>(!strictly_inside(a, next, b))) != 0U;
