@@ -835,13 +835,26 @@ struct StepLanes {
     double tolerance;
 };
 
+// A step lane's function, for the library's compiled method.
+struct Step {
+    double c;
+    double operator()(double x) const
+    {
+        return x < c ? -1.0 : 1.0;
+    }
+};
+
 // The flags that the batch of the lanes raises, and those that their
-// single solves raise, each from cleared flags. f is a compare, which
-// raises none itself.
-std::pair<int, int> raised_flags(const StepLanes& t)
+// single solves raise, each from the flags `before` alone; the single
+// solves run in the library's compiled method, through a reference to f,
+// where the compiler cannot drop or move their arithmetic, as it may that
+// of a solve inlined here whose root goes unused. f is a compare, which
+// raises none itself. The roots must agree too.
+std::pair<int, int> raised_flags(const StepLanes& t, int before)
 {
     std::vector<double> root(t.a.size());
     std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(before);
     biseccion_batch(
         [&t](const double* x, const std::size_t* lane, std::size_t m, double* y) {
             for (std::size_t j = 0; j < m; ++j) {
@@ -850,34 +863,50 @@ std::pair<int, int> raised_flags(const StepLanes& t)
         },
         t.a.size(), t.a.data(), t.b.data(), t.tolerance, root.data());
     const int batch = std::fetestexcept(FE_ALL_EXCEPT);
+    std::vector<double> single(t.a.size());
     std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(before);
     for (std::size_t i = 0; i < t.a.size(); ++i) {
-        const double c = t.c[i];
-        biseccion([c](double x) { return x < c ? -1.0 : 1.0; }, t.a[i], t.b[i], t.tolerance);
+        Step f{t.c[i]};
+        const biseccion_detail::function_ref ref{&f, &biseccion_detail::call_referenced<Step>};
+        single[i] = biseccion_detail::bisect_referenced(ref, t.a[i], t.b[i], t.tolerance).root;
     }
     const int singles = std::fetestexcept(FE_ALL_EXCEPT);
+    for (std::size_t i = 0; i < t.a.size(); ++i) {
+        EXPECT_EQ(bits_of(root[i]), bits_of(single[i])) << "lane " << i;
+    }
     return {batch, singles};
 }
 
 // Random step lanes: ends among the subnormals and the smallest normals,
-// some a few places apart, and ends a few places around 1, where halving
-// is exact but for the last passes; 4 to 40 lanes.
+// some a few places apart; from an odd subnormal to a small normal, across
+// the boundary where halving a width first rounds; and ends a few places
+// around 1, where halving is exact but for the last passes; 4 to 40 lanes.
 StepLanes random_step_lanes(std::mt19937_64& random)
 {
-    const double tolerances[] = {1e-10, 0.0, 1e-320, 2 * tiniest, 3e-16, 1e-15};
-    StepLanes t{{}, {}, {}, tolerances[random() % 6]};
+    const double tolerances[] = {1e-10, 0.0, 1e-320, 2 * tiniest, 3e-16, 1e-15, 0x1p-1022};
+    StepLanes t{{}, {}, {}, tolerances[random() % 7]};
     const std::size_t n = 4 + random() % 37;
     for (std::size_t i = 0; i < n; ++i) {
         double x = 0.0;
         double y = 0.0;
-        if (random() % 2 == 0) {
+        switch (random() % 3) {
+        case 0: {
             const std::uint64_t magnitude = random() % (std::uint64_t{1} << (52 + random() % 3));
             const std::uint64_t sign = random() % 2 == 0 ? 0 : std::uint64_t{1} << 63U;
             x = double_from_bits(magnitude | sign);
             y = double_from_bits((magnitude + 1 + random() % 6) | sign);
-        } else {
+            break;
+        }
+        case 1:
+            x = double_from_bits((random() % (std::uint64_t{1} << 52U)) | 1U);
+            y = std::ldexp(1.0 + static_cast<double>(random() % 1024) / 1024.0,
+                           -1022 + static_cast<int>(random() % 3));
+            break;
+        default:
             x = 1.0 - static_cast<double>(random() % 40) * 0x1p-53;
             y = 1.0 + static_cast<double>(1 + random() % 40) * 0x1p-52;
+            break;
         }
         t.a.push_back(std::fmin(x, y));
         t.b.push_back(std::fmax(x, y));
@@ -887,13 +916,15 @@ StepLanes random_step_lanes(std::mt19937_64& random)
     return t;
 }
 
-// No kernel raises any flag that the lanes' single solves do not, from
-// cleared flags: not by halving the last width of a lane that ends, nor by
-// the step from the bracket that f's value does not leave, which a set of
-// one group may work out before f's value is known. Subnormal brackets two
-// places apart, whose last width's half is inexact; a bracket around 1
-// whose halving is exact in every pass its single solve makes, but whose
-// step from the other half in one pass is not; and random lanes.
+// No kernel raises any flag that the lanes' single solves do not: not by
+// halving the last width of a lane that ends, nor by the step from the
+// bracket that f's value does not leave, which a set of one group may work
+// out before f's value is known, where the flags it may raise are raised
+// already. From cleared flags, from inexact alone and from inexact with
+// underflow: subnormal brackets two places apart, whose last width's half
+// is inexact; a bracket around 1 whose halving is exact in every pass its
+// single solve makes, but whose step from the other half in one pass is
+// not; and random lanes.
 TEST(Batch, RaisesNoFlagThatItsLanesSingleSolvesDoNot)
 {
     const double a = -0x0.a896d74b9b6c3p-1022;
@@ -911,15 +942,17 @@ TEST(Batch, RaisesNoFlagThatItsLanesSingleSolvesDoNot)
     for (int k = 0; k < 2000; ++k) {
         cases.push_back(random_step_lanes(random));
     }
-    int differing = 0;
-    for (std::size_t k = 0; k < cases.size(); ++k) {
-        const std::pair<int, int> flags = raised_flags(cases[k]);
-        if ((flags.first & ~flags.second) != 0 && ++differing <= 3) {
-            ADD_FAILURE() << "case " << k << ": the batch raised " << flags.first
-                          << ", its single solves " << flags.second;
+    for (const int before : {0, FE_INEXACT, FE_INEXACT | FE_UNDERFLOW}) {
+        int differing = 0;
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            const std::pair<int, int> flags = raised_flags(cases[k], before);
+            if ((flags.first & ~flags.second) != 0 && ++differing <= 3) {
+                ADD_FAILURE() << "case " << k << " from flags " << before << ": the batch raised "
+                              << flags.first << ", its single solves " << flags.second;
+            }
         }
+        EXPECT_EQ(differing, 0) << "from flags " << before;
     }
-    EXPECT_EQ(differing, 0);
 }
 
 // Nor does a two-part tolerance of infinite relative part, whose product
