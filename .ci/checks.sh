@@ -80,9 +80,10 @@ step_benchmark() {
     # Every figure of the page is of this version.
     local version measured
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build-bench/CMakeCache.txt)
+    [ -n "$(sed -n 's/^# biseccion \([^,]*\), .*/\1/p' docs/batch.csv)" ] ||
+        fail "docs/batch.csv does not say what it was measured on"
     measured=$(sed -n 's/^# biseccion \([^,]*\), .*/\1/p' docs/batch.csv
         sed -n 's/^biseccion \([0-9][^,]*\), .*cores visible.*/\1/p' docs/benchmarks.md)
-    [ -n "$measured" ] || fail "no version in docs/benchmarks.md's captions"
     [ "$(sort -u <<<"$measured")" = "$version" ] ||
         fail "docs/benchmarks.md's figures are of $(sort -u <<<"$measured" | xargs), not $version"
 
@@ -95,6 +96,16 @@ step_benchmark() {
         fail "bench/figure.sh prints other columns than docs/batch.csv's"
     [ "$(tail -n +3 build-ci/batch.csv | cut -d, -f1 | xargs)" = "4 1024 65536" ] ||
         fail "bench/figure.sh printed no rows of 4, 1,024 and 65,536 lanes"
+    # Every figure is a time above 0, and the loop, SSE2 and the scalar
+    # code, which every x86-64 processor runs, have every one.
+    awk -F, 'NR > 2 { for (i = 2; i <= NF; i++) if ($i != "" && !($i > 0)) exit 1 }' build-ci/batch.csv ||
+        fail "bench/figure.sh printed a time that is not above 0"
+    local column
+    for column in "loop of single solves" "batch at sse2" "batch at scalar"; do
+        awk -F, -v name="$column" 'NR == 2 { for (i = 1; i <= NF; i++) if ($i == name) c = i }
+            NR > 2 && $c == "" { exit 1 } END { if (!c) exit 1 }' build-ci/batch.csv ||
+            fail "bench/figure.sh printed no '$column' for some row"
+    done
     gnuplot -e "csv='build-ci/batch.csv'" docs/batch.gp >build-ci/batch.svg
     local series
     for series in "loop of single solves" "method written in AVX2" "batch at avx2" "batch at scalar"; do
@@ -155,7 +166,10 @@ step_trace() {
     if (cd "$copy" && PATH="$copy/no-gnuplot:$PATH" bash -euo pipefail -c "$figure_command") 2>/dev/null; then
         fail "the figure command passed without gnuplot"
     fi
-    diff -r docs "$copy/docs" >/dev/null || fail "the figure command changed docs/ when gnuplot was missing"
+    local committed
+    committed=$(checkout_copy)
+    diff -r "$committed/docs" "$copy/docs" >/dev/null || fail "the figure command changed docs/ when gnuplot was missing"
+    rm -rf "$committed"
     (cd "$copy" && bash -euo pipefail -c "$figure_command") || fail "the figure command"
     cmp "$copy/docs/trace.csv" build-ci/trace.csv || fail "the figure command wrote another trace.csv"
     grep -qF "sin: |f(m)|" "$copy/docs/trace.svg" || fail "the figure command drew no figure"

@@ -45,17 +45,22 @@ for kernel in "${kernels[@]}"; do
     header+=",batch at $kernel"
 done
 echo "$header"
+# Each median on a line of its own, so that a row that is missing stops
+# the script rather than giving a figure of 0.
 for lanes in 4 1024 65536; do
-    line="$lanes,$(per_bracket "$(median "$work/references.json" "lanes_loop_of_single_solves/$lanes")" $lanes)"
+    time=$(median "$work/references.json" "lanes_loop_of_single_solves/$lanes")
+    line="$lanes,$(per_bracket "$time" $lanes)"
     time=$(median_or_none "$work/references.json" "lanes_hand_written_avx2/$lanes")
     line+=",${time:+$(per_bracket "$time" $lanes)}"
     for kernel in "${kernels[@]}"; do
         # The kernel that the capped library took: another one means that
         # this processor lacks the one asked for.
         taken=$(jq -r '[.benchmarks[] | .label // empty][0]' "$work/$kernel.json")
-        time=""
-        [ "$taken" = "$kernel" ] && time=$(per_bracket "$(median "$work/$kernel.json" "lanes_batch_of_values/$lanes")" $lanes)
-        line+=",$time"
+        line+=","
+        if [ "$taken" = "$kernel" ]; then
+            time=$(median "$work/$kernel.json" "lanes_batch_of_values/$lanes")
+            line+=$(per_bracket "$time" $lanes)
+        fi
     done
     echo "$line"
 done

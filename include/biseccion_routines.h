@@ -1261,8 +1261,9 @@ biseccion_result biseccion_bracket(F&& f, double a, double b, biseccion_toleranc
 // vectorised libm or a contracted polynomial in f may not. f may change
 // the floating-point environment as biseccion's may: a pass computes in the
 // mode in force when it runs, so the lanes are the single solves whose f
-// change it at the same calls. Its own arithmetic raises no floating-point
-// flag that the lanes' single solves do not. The calls of f
+// change it at the same calls. Where the barrier is an asm statement (x86
+// with SSE2, aarch64 and armhf), its own arithmetic raises no
+// floating-point flag that the lanes' single solves do not. The calls of f
 // are thus at most 2,201 per lane's solve when halving, and 65 in the order
 // of the doubles, and the lanes of one call share it. The solver takes up
 // to 256 lanes at a time, a chunk, and a pass over a chunk's running
@@ -1342,6 +1343,8 @@ void biseccion_batch(F&& f, std::size_t n, const double* a, const double* b,
 
 void biseccion_batch(std::nullptr_t, std::size_t, const double*, const double*, double, double*,
                      biseccion_result* = nullptr) = delete;
+void biseccion_batch(std::nullptr_t, std::size_t, const double*, const double*, biseccion_tolerance,
+                     double*, biseccion_result* = nullptr) = delete;
 
 // biseccion_batch_kernel(): the name of the kernel that biseccion_batch runs
 // in this process, as BISECCION_MAX_ISA takes it: "avx512", "avx2", "sse2"
@@ -1351,8 +1354,6 @@ inline const char* biseccion_batch_kernel()
 {
     return biseccion_detail::batch_kernel();
 }
-void biseccion_batch(std::nullptr_t, std::size_t, const double*, const double*, biseccion_tolerance,
-                     double*, biseccion_result* = nullptr) = delete;
 
 // The header's own macros end with it, but BISECCION_INLINES_CALLABLES,
 // which says where the templates run the method.

@@ -335,11 +335,11 @@ __attribute__((always_inline)) inline halving_step<U> step_from(F a, F b, U m, c
     const F width = rounded(b - a);
     const F bound = TwoPart ? two_part_bound<F, U>(a, b, r.absolute, r.relative) : r.width_bound;
     const U narrow = reinterpret_cast<U>(width < bound);
-    // A lane that ends halves a width of +0, which gives a, exactly, rather
-    // than its last width, which its single solve does not halve and whose
-    // half, or that half added to a, may raise inexact and underflow.
-    // The width chosen passes a barrier, so that no compiler halves the
-    // last width and masks the half instead.
+    // A lane that ends halves a width of +0, which gives a (+0 for -0),
+    // exactly, rather than its last width, which its single solve does not
+    // halve and whose half, or that half added to a, may raise inexact and
+    // underflow. The width chosen passes a barrier, so that no compiler
+    // halves the last width and masks the half instead.
     const F halved = rounded(reinterpret_cast<F>(~narrow & reinterpret_cast<U>(width)));
     const F next = rounded(rounded(halved * splat<F>(0.5)) + a);
     const U outside = reinterpret_cast<U>(next <= a) | reinterpret_cast<U>(next >= b);

@@ -835,15 +835,6 @@ struct StepLanes {
     double tolerance;
 };
 
-// A step lane's function, for the library's compiled method.
-struct Step {
-    double c;
-    double operator()(double x) const
-    {
-        return x < c ? -1.0 : 1.0;
-    }
-};
-
 // The flags that the batch of the lanes raises, and those that their
 // single solves raise, each from the flags `before` alone; the single
 // solves run in the library's compiled method, through a reference to f,
@@ -867,8 +858,10 @@ std::pair<int, int> raised_flags(const StepLanes& t, int before)
     std::feclearexcept(FE_ALL_EXCEPT);
     std::feraiseexcept(before);
     for (std::size_t i = 0; i < t.a.size(); ++i) {
-        Step f{t.c[i]};
-        const biseccion_detail::function_ref ref{&f, &biseccion_detail::call_referenced<Step>};
+        const double c = t.c[i];
+        auto f = [c](double x) { return x < c ? -1.0 : 1.0; };
+        const biseccion_detail::function_ref ref{&f,
+                                                 &biseccion_detail::call_referenced<decltype(f)>};
         single[i] = biseccion_detail::bisect_referenced(ref, t.a[i], t.b[i], t.tolerance).root;
     }
     const int singles = std::fetestexcept(FE_ALL_EXCEPT);
@@ -884,8 +877,9 @@ std::pair<int, int> raised_flags(const StepLanes& t, int before)
 // around 1, where halving is exact but for the last passes; 4 to 40 lanes.
 StepLanes random_step_lanes(std::mt19937_64& random)
 {
-    const double tolerances[] = {1e-10, 0.0, 1e-320, 2 * tiniest, 3e-16, 1e-15, 0x1p-1022};
-    StepLanes t{{}, {}, {}, tolerances[random() % 7]};
+    const std::vector<double> tolerances = {1e-10, 0.0,   1e-320,   2 * tiniest,
+                                            3e-16, 1e-15, 0x1p-1022};
+    StepLanes t{{}, {}, {}, tolerances.at(random() % tolerances.size())};
     const std::size_t n = 4 + random() % 37;
     for (std::size_t i = 0; i < n; ++i) {
         double x = 0.0;
@@ -938,6 +932,7 @@ TEST(Batch, RaisesNoFlagThatItsLanesSingleSolvesDoNot)
         {std::vector<double>(4, 0x1.fffffffffffe2p-1), std::vector<double>(4, 0x1.000000000001fp+0),
          std::vector<double>(4, 0x1.fffffffffffe4p-1), 0x1.203af9ee75616p-48},
     };
+    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp): the same lanes in every run
     std::mt19937_64 random(11);
     for (int k = 0; k < 2000; ++k) {
         cases.push_back(random_step_lanes(random));
