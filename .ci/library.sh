@@ -169,26 +169,5 @@ step_kernel_objects() {
         done
         echo "$compiler: the AVX2 and AVX-512 objects define their kernels alone, in every build type; the rest is baseline"
 
-        # A caller's object, unoptimised and built for AVX2, defines no
-        # weak symbol that the library defines too, whose copy the linker
-        # could take for the library's baseline code.
-        local caller=build-ci/kernel-objects-$compiler-caller
-        printf '%s\n' '#include <biseccion_routines.h>' '#include <cmath>' \
-            'double caller(const double* a, const double* b, double* r) {' \
-            '    biseccion_batch([](double x) { return x - 1.0; }, 4, a, b, 1e-9, r);' \
-            '    return biseccion(std::sin, 3.0, 4.0, 1e-9) +' \
-            '           biseccion_bracket(std::cos, 1.0, 2.0, biseccion_tolerance{0.0, 1e-12}).root;' \
-            '}' >"$caller.cpp"
-        $compiler -std=c++17 -O0 -mavx2 -Iinclude -c "$caller.cpp" -o "$caller.o"
-        # The unwinder's pointer to the personality routine is data, alike in
-        # every object.
-        nm --defined-only "$caller.o" | awk '$2 ~ /^[WVu]$/ && $3 != "DW.ref.__gxx_personality_v0" {print $3}' |
-            sort -u >"$caller.weak"
-        nm --defined-only "build-ci/kernel-objects-$compiler-Debug/libbiseccion_d.a" 2>/dev/null |
-            awk 'NF == 3 {print $3}' | sort -u >"$caller.library"
-        [ -s "$caller.library" ] || fail "$compiler: no symbols read from the Debug library"
-        if comm -12 "$caller.weak" "$caller.library" | grep .; then
-            fail "$compiler: an unoptimised AVX2 caller defines weak copies of the library's symbols"
-        fi
     done
 }

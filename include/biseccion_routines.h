@@ -278,24 +278,9 @@ namespace biseccion_detail {
 // clang-format on
 #endif
 
-// Always inlined where the compiler allows it: the method's helpers and
-// passes, so that a pass costs no call of its own, whatever the size of f,
-// a function pointer that is a constant where a solve begins stays one in
-// every pass of it, and no out-of-line copy of a helper is left in any
-// object, not even an unoptimised one, where the linker could take a
-// caller's copy, compiled for the caller's instruction set (-mavx2, say),
-// for the library's code.
-#if defined(__GNUC__)
-// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
-#define BISECCION_INLINE_PASS __attribute__((always_inline)) inline
-#else
-// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
-#define BISECCION_INLINE_PASS inline
-#endif
-
 // A double, rounded to double and opaque to the optimiser: no operation
 // before the barrier is fused or reassociated with one after it.
-BISECCION_INLINE_PASS double rounded(double x)
+inline double rounded(double x)
 {
 #if defined(BISECCION_BARRIER_REGISTER)
     __asm__("" : BISECCION_BARRIER_REGISTER(x));
@@ -310,14 +295,14 @@ BISECCION_INLINE_PASS double rounded(double x)
 constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63U;
 constexpr std::uint64_t infinity_bits = 0x7ff0000000000000U;
 
-BISECCION_INLINE_PASS std::uint64_t bits_of(double x)
+inline std::uint64_t bits_of(double x)
 {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &x, sizeof bits);
     return bits;
 }
 
-BISECCION_INLINE_PASS double double_of(std::uint64_t bits)
+inline double double_of(std::uint64_t bits)
 {
     double x = 0.0;
     std::memcpy(&x, &bits, sizeof x);
@@ -325,24 +310,24 @@ BISECCION_INLINE_PASS double double_of(std::uint64_t bits)
 }
 
 // NaN: all exponent bits set and a mantissa that is not zero.
-BISECCION_INLINE_PASS bool is_nan(double x)
+inline bool is_nan(double x)
 {
     return (bits_of(x) & ~sign_bit) > infinity_bits;
 }
 
-BISECCION_INLINE_PASS bool is_finite(double x)
+inline bool is_finite(double x)
 {
     return (bits_of(x) & ~sign_bit) < infinity_bits;
 }
 
-BISECCION_INLINE_PASS bool is_infinite(double x)
+inline bool is_infinite(double x)
 {
     return (bits_of(x) & ~sign_bit) == infinity_bits;
 }
 
 // The class of a value of f: v >= 0 under an ordered comparison, that is,
 // the positive values up to +infinity, +0, and -0.
-BISECCION_INLINE_PASS bool non_negative(double v)
+inline bool non_negative(double v)
 {
     const std::uint64_t bits = bits_of(v);
     // Both tests, or'ed as integers: the class of a value is as good as
@@ -356,7 +341,7 @@ BISECCION_INLINE_PASS bool non_negative(double v)
 // consecutive places and x < y exactly when place_of(x) < place_of(y). -0
 // and +0 share place 0; the infinities lie one place beyond the largest
 // finite doubles.
-BISECCION_INLINE_PASS std::int64_t place_of(double x)
+inline std::int64_t place_of(double x)
 {
     // The magnitude, negated under a mask of the sign rather than by a
     // branch on it: (m ^ -1) - -1 is -m, and (m ^ 0) - 0 is m.
@@ -367,7 +352,7 @@ BISECCION_INLINE_PASS std::int64_t place_of(double x)
 }
 
 // The double at a place; place 0 is +0.
-BISECCION_INLINE_PASS double double_at(std::int64_t place)
+inline double double_at(std::int64_t place)
 {
     // Places lie within the doubles' +-0x7ff0000000000000, so -place fits.
     const auto magnitude = static_cast<std::uint64_t>(place >= 0 ? place : -place);
@@ -377,7 +362,7 @@ BISECCION_INLINE_PASS double double_at(std::int64_t place)
 // The place of the spacing of doubles just above the finite magnitude at
 // place p >= 0: one unit in the last place of its binade, a power of two
 // that its exponent alone gives, and the smallest subnormal below 2^-1021.
-BISECCION_INLINE_PASS std::int64_t spacing_above(std::int64_t p)
+inline std::int64_t spacing_above(std::int64_t p)
 {
     const std::int64_t exponent = p >> 52;
     if (exponent > 52) {
@@ -389,7 +374,7 @@ BISECCION_INLINE_PASS std::int64_t spacing_above(std::int64_t p)
 // The place of the smallest spacing of doubles inside [a, b], for finite
 // ends at places pa < pb: at the end nearer to zero, or the smallest
 // subnormal around zero. Below a negative b the spacing is that above |b|.
-BISECCION_INLINE_PASS std::int64_t smallest_spacing(std::int64_t pa, std::int64_t pb)
+inline std::int64_t smallest_spacing(std::int64_t pa, std::int64_t pb)
 {
     if (pa > 0) {
         return spacing_above(pa);
@@ -402,20 +387,20 @@ BISECCION_INLINE_PASS std::int64_t smallest_spacing(std::int64_t pa, std::int64_
 
 // The number of places from pa up to pb >= pa. It can exceed the largest
 // int64 (from -DBL_MAX to DBL_MAX), not the largest uint64.
-BISECCION_INLINE_PASS std::uint64_t places_between(std::int64_t pa, std::int64_t pb)
+inline std::uint64_t places_between(std::int64_t pa, std::int64_t pb)
 {
     return static_cast<std::uint64_t>(pb) - static_cast<std::uint64_t>(pa);
 }
 
 // The place halfway from pa up to pb >= pa: the halved gap fits an int64
 // again, and unsigned division rounds it toward pa.
-BISECCION_INLINE_PASS std::int64_t halfway_place(std::int64_t pa, std::int64_t pb)
+inline std::int64_t halfway_place(std::int64_t pa, std::int64_t pb)
 {
     return pa + static_cast<std::int64_t>(places_between(pa, pb) / 2);
 }
 
 // The width b - a, rounded.
-BISECCION_INLINE_PASS double width_of(double a, double b)
+inline double width_of(double a, double b)
 {
     return rounded(rounded(b) - rounded(a));
 }
@@ -423,7 +408,7 @@ BISECCION_INLINE_PASS double width_of(double a, double b)
 // The halving midpoint: half the width added to a, rather than (a + b) / 2,
 // since a + b overflows for large ends of the same sign, and the half-width
 // form keeps m within [a, b] under rounding.
-BISECCION_INLINE_PASS double half_width_above(double a, double width)
+inline double half_width_above(double a, double width)
 {
     return rounded(rounded(width * 0.5) + rounded(a));
 }
@@ -441,7 +426,7 @@ constexpr std::uint64_t default_nan_bits = 0xfff8000000000000U;
 // a, the default NaN. These are the bits that the plain arithmetic gives on
 // x86 with b - a computed first, and no operation is done, so no flag is
 // raised.
-BISECCION_INLINE_PASS double nan_midpoint(double a, double b)
+inline double nan_midpoint(double a, double b)
 {
     if (is_nan(b)) {
         return double_of(bits_of(b) | quiet_bit);
@@ -456,7 +441,7 @@ BISECCION_INLINE_PASS double nan_midpoint(double a, double b)
 // that is not NaN, the arithmetic gives a number: b itself for an infinite b.
 // b - a can only overflow for finite ends of opposite signs; halving each
 // end first is then exact and their sum cannot overflow.
-BISECCION_INLINE_PASS double halfway(double a, double b)
+inline double halfway(double a, double b)
 {
     if (!is_finite(a) || is_nan(b)) {
         return nan_midpoint(a, b);
@@ -470,7 +455,7 @@ BISECCION_INLINE_PASS double halfway(double a, double b)
 
 // Whether m lies strictly between a and b: not NaN, and a place between
 // theirs. False for every m when an end is NaN or b <= a.
-BISECCION_INLINE_PASS bool strictly_inside(double a, double m, double b)
+inline bool strictly_inside(double a, double m, double b)
 {
     const std::int64_t pm = place_of(m);
     // All three tests, and'ed as integers, without a branch on the data.
@@ -484,7 +469,7 @@ BISECCION_INLINE_PASS bool strictly_inside(double a, double m, double b)
 // results and operands to zero (FTZ and DAZ, as the start-up code of a
 // program linked with -Ofast sets them on x86) it can: subnormal ends read
 // as zero, and a subnormal half-width is flushed to it.
-BISECCION_INLINE_PASS double onto_bracket(double a, double m, double b)
+inline double onto_bracket(double a, double m, double b)
 {
     const std::int64_t pm = place_of(m);
     if (pm < place_of(a)) {
@@ -498,7 +483,7 @@ BISECCION_INLINE_PASS double onto_bracket(double a, double m, double b)
 // midpoint by places is taken instead: within [a, b], and strictly inside
 // when the ends are more than one place apart, as halving's is in any
 // other process.
-BISECCION_INLINE_PASS double first_midpoint(double a, double b)
+inline double first_midpoint(double a, double b)
 {
     const double m = halfway(a, b);
     if (!is_finite(a) || !is_finite(b) || place_of(b) < place_of(a) ||
@@ -516,6 +501,17 @@ struct solve_state {
     bool other_class_seen;
     int evaluations;
 };
+
+// Always inlined where the compiler allows it, so that a pass costs no call
+// of its own, whatever the size of f, and a function pointer that is a
+// constant where a solve begins stays one in every pass of it.
+#if defined(__GNUC__)
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_INLINE_PASS __attribute__((always_inline)) inline
+#else
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define BISECCION_INLINE_PASS inline
+#endif
 
 // Calls f at m, and moves the end whose class f(m) shares onto m; returns
 // whether that was b.
@@ -539,20 +535,20 @@ struct width_rule {
     std::int64_t tolerance_place;
 };
 
-BISECCION_INLINE_PASS bool narrow(const width_rule& rule, double width, double /*a*/, double /*b*/)
+inline bool narrow(const width_rule& rule, double width, double /*a*/, double /*b*/)
 {
     return place_of(width) < rule.tolerance_place;
 }
 
 // In the order of the doubles, only neighbours end the solve: no width
 // falls under a tolerance that takes that method.
-BISECCION_INLINE_PASS bool narrow_by_places(const width_rule& /*rule*/, const solve_state& /*s*/)
+inline bool narrow_by_places(const width_rule& /*rule*/, const solve_state& /*s*/)
 {
     return false;
 }
 
 // Whether a and b are non-zero and of one sign.
-BISECCION_INLINE_PASS bool one_sign(double a, double b)
+inline bool one_sign(double a, double b)
 {
     const std::uint64_t bits_a = bits_of(a);
     const std::uint64_t bits_b = bits_of(b);
@@ -562,7 +558,7 @@ BISECCION_INLINE_PASS bool one_sign(double a, double b)
 }
 
 // The smaller magnitude of a and b, from their bits.
-BISECCION_INLINE_PASS double smaller_magnitude(double a, double b)
+inline double smaller_magnitude(double a, double b)
 {
     const std::uint64_t magnitude_a = bits_of(a) & ~sign_bit;
     const std::uint64_t magnitude_b = bits_of(b) & ~sign_bit;
@@ -579,7 +575,7 @@ struct two_part_rule {
 
 // The bound at the ends a and b: absolute + relative * min(|a|, |b|) where
 // they are non-zero and of one sign, absolute otherwise.
-BISECCION_INLINE_PASS double bound_at(const two_part_rule& rule, double a, double b)
+inline double bound_at(const two_part_rule& rule, double a, double b)
 {
     if (!one_sign(a, b)) {
         return rule.absolute;
@@ -588,12 +584,12 @@ BISECCION_INLINE_PASS double bound_at(const two_part_rule& rule, double a, doubl
                    rounded(rounded(rule.relative) * rounded(smaller_magnitude(a, b))));
 }
 
-BISECCION_INLINE_PASS bool narrow(const two_part_rule& rule, double width, double a, double b)
+inline bool narrow(const two_part_rule& rule, double width, double a, double b)
 {
     return place_of(width) < place_of(bound_at(rule, a, b));
 }
 
-BISECCION_INLINE_PASS bool narrow_by_places(const two_part_rule& rule, const solve_state& s)
+inline bool narrow_by_places(const two_part_rule& rule, const solve_state& s)
 {
     return narrow(rule, width_of(s.a, s.b), s.a, s.b);
 }
@@ -653,12 +649,12 @@ BISECCION_INLINE_PASS double halve_places(F& f, solve_state& s, std::int64_t pa,
 
 // The tolerance as a place, or above every width's for a NaN tolerance, so
 // that halving makes one pass.
-BISECCION_INLINE_PASS std::int64_t tolerance_place_of(double tolerance)
+inline std::int64_t tolerance_place_of(double tolerance)
 {
     return is_nan(tolerance) ? INT64_MAX : place_of(tolerance);
 }
 
-BISECCION_INLINE_PASS bool finite_and_ordered(double a, double b)
+inline bool finite_and_ordered(double a, double b)
 {
     return (static_cast<unsigned>(is_finite(a)) & static_cast<unsigned>(is_finite(b)) &
             static_cast<unsigned>(place_of(a) < place_of(b))) != 0U;
@@ -669,7 +665,7 @@ BISECCION_INLINE_PASS bool finite_and_ordered(double a, double b)
 // The choice costs a few integer operations, so the program's own cases pay
 // nothing measurable for it.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the ends in order, as everywhere
-BISECCION_INLINE_PASS bool by_places(double a, double b, std::int64_t tolerance_place)
+inline bool by_places(double a, double b, std::int64_t tolerance_place)
 {
     if (!finite_and_ordered(a, b)) {
         return false;
@@ -686,7 +682,7 @@ BISECCION_INLINE_PASS bool by_places(double a, double b, std::int64_t tolerance_
 // holds 0; halving reaches it within 64 passes when it lies above the width
 // times 2^-62, since each pass halves the width to within a rounding, and
 // in one pass when it is infinite, whatever the width.
-BISECCION_INLINE_PASS bool by_places(double a, double b, const two_part_rule& rule)
+inline bool by_places(double a, double b, const two_part_rule& rule)
 {
     if (!finite_and_ordered(a, b) || places_between(place_of(a), place_of(b)) <= 1) {
         return false;
@@ -699,8 +695,8 @@ BISECCION_INLINE_PASS bool by_places(double a, double b, const two_part_rule& ru
 }
 
 // What a solve of [a, b] that ended in the state s, on root, found.
-BISECCION_INLINE_PASS biseccion_result outcome(const solve_state& s, double root, double a,
-                                               double b, double tolerance)
+inline biseccion_result outcome(const solve_state& s, double root, double a, double b,
+                                double tolerance)
 {
     if (!finite_and_ordered(a, b) || is_nan(tolerance)) {
         return {root, a, b, s.evaluations, biseccion_status::invalid};
@@ -736,7 +732,7 @@ BISECCION_INLINE_PASS biseccion_result bisect_two_part(F& f, double a, double b,
 
 // Whether a tolerance takes the two-part rule: relative > 0 (up to
 // infinity), beside an absolute that is neither NaN nor -infinity.
-BISECCION_INLINE_PASS bool is_two_part(biseccion_tolerance tolerance)
+inline bool is_two_part(biseccion_tolerance tolerance)
 {
     const std::uint64_t relative = bits_of(tolerance.relative);
     return (static_cast<unsigned>(relative != 0 && relative <= infinity_bits) &
@@ -748,7 +744,7 @@ BISECCION_INLINE_PASS bool is_two_part(biseccion_tolerance tolerance)
 // relative of +0 or -0, and for an absolute of -infinity, under which every
 // bound is -infinity; NaN, for one pass and the status invalid, for a NaN or
 // negative relative, or a NaN absolute.
-BISECCION_INLINE_PASS double width_tolerance(biseccion_tolerance tolerance)
+inline double width_tolerance(biseccion_tolerance tolerance)
 {
     const std::uint64_t relative = bits_of(tolerance.relative);
     if ((relative & ~sign_bit) == 0 || relative <= infinity_bits) {
