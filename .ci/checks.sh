@@ -18,6 +18,20 @@ table_form() {
     }' "$1"
 }
 
+# check_figure_series SCRIPT CSV FIGURE SERIES...: the gnuplot script SCRIPT
+# draws every SERIES from CSV, into build-ci, and the committed FIGURE
+# holds each of them too.
+check_figure_series() {
+    local script=$1 csv=$2 figure=$3 drawn series
+    shift 3
+    drawn=build-ci/$(basename "$figure")
+    gnuplot -e "csv='$csv'" "$script" >"$drawn"
+    for series in "$@"; do
+        grep -qF "$series" "$drawn" || fail "$script drew no '$series'"
+        grep -qF "$series" "$figure" || fail "$figure has no '$series'"
+    done
+}
+
 step_benchmark() {
     step "the benchmark commands of docs/benchmarks.md"
     local commands
@@ -106,12 +120,8 @@ step_benchmark() {
             NR > 2 && $c == "" { exit 1 } END { if (!c) exit 1 }' build-ci/batch.csv ||
             fail "bench/figure.sh printed no '$column' for some row"
     done
-    gnuplot -e "csv='build-ci/batch.csv'" docs/batch.gp >build-ci/batch.svg
-    local series
-    for series in "loop of single solves" "method written in AVX2" "batch at avx2" "batch at scalar"; do
-        grep -qF "$series" build-ci/batch.svg || fail "docs/batch.gp drew no '$series'"
-        grep -qF "$series" docs/batch.svg || fail "docs/batch.svg has no '$series'"
-    done
+    check_figure_series docs/batch.gp build-ci/batch.csv docs/batch.svg \
+        "loop of single solves" "method written in AVX2" "batch at avx2" "batch at scalar"
     grep -qF '](batch.svg)' docs/benchmarks.md || fail "docs/benchmarks.md does not show docs/batch.svg"
     grep -qF "bench/figure.sh build-bench > build-bench/batch.csv" docs/benchmarks.md ||
         fail "docs/benchmarks.md does not say how to draw the figure"
@@ -178,12 +188,8 @@ step_trace() {
     # bytes that one version of gnuplot draws them as. The script still
     # draws the four series from them.
     cmp build-ci/trace.csv docs/trace.csv || fail "docs/trace.csv, the figure's data, is not the trace's"
-    gnuplot -e "csv='docs/trace.csv'" docs/trace.gp >build-ci/trace.svg
-    local series
-    for series in "pol: width" "pol: |f(m)|" "sin: width" "sin: |f(m)|"; do
-        grep -qF "$series" build-ci/trace.svg || fail "gnuplot drew no '$series'"
-        grep -qF "$series" docs/trace.svg || fail "docs/trace.svg has no '$series'"
-    done
+    check_figure_series docs/trace.gp docs/trace.csv docs/trace.svg \
+        "pol: width" "pol: |f(m)|" "sin: width" "sin: |f(m)|"
 }
 
 step_valgrind() {
